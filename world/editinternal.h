@@ -1,0 +1,7 @@
+#pragma once
+// Pieces of the editor shared between its own source files.
+#include "world/edit.h"
+
+ColorSource editcolorsource();
+void buildcolorreset();
+void editsetlastbox(const MapBox& box);
