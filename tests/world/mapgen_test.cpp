@@ -284,39 +284,45 @@ TEST(MapGenerate, ColumnsFollowTheHeightField)
     EXPECT_EQ(mapvalidate(reinterpret_cast<const uint8_t*>(&voxelmap.columnheap[1]), (end - 1) * 4, &problem), 1)
         << problem.text;
 
-    int sea = 0, deepsea = 0, land = 0, offtop = 0, offcolor = 0;
+    // Each check counts the columns that break it and remembers the first one.
+    struct Tally {
+        int count = 0, x = -1, y = -1;
+        void check(bool ok, int cx, int cy)
+        {
+            if (!ok && count++ == 0)
+                x = cx, y = cy;
+        }
+    } reach, top, color, seatop, seatint, seashore;
+    int sea = 0, deepsea = 0, land = 0;
     for (int y = 0; y < MAP_SIZE; y++)
         for (int x = 0; x < MAP_SIZE; x++) {
             const GeneratedColumn& g = c[y * MAP_SIZE + x];
-            ASSERT_EQ(g.topend, lowestexposed(c, x, y)) << x << "," << y;
+            reach.check(g.topend == lowestexposed(c, x, y), x, y);
             ReferenceColumn r = referencecolumn(noise, x, y);
             // Float and double differ in the last bits; skip tops that sit on a truncation edge.
             double edge = std::fabs((63 - r.h0) - std::round(63 - r.h0));
-            if (edge > 1e-3 && g.top != r.top)
-                offtop++;
+            top.check(edge < 1e-3 || g.top == r.top, x, y);
             for (int ch = 0; ch < 3; ch++)
-                if (std::abs(int(g.color >> (16 - 8 * ch) & 255) - r.rgb[ch]) > 2)
-                    offcolor++;
+                color.check(std::abs(int(g.color >> (16 - 8 * ch) & 255) - r.rgb[ch]) <= 2, x, y);
             if (r.t0 > 1e-3)
                 land++;
             if (r.t0 >= -1e-3)
                 continue;
             // Sea: flat at the bottom, tinted blue-grey, and its neighbours' sides end just above it.
             sea++;
-            EXPECT_EQ(g.top, 63) << x << "," << y;
+            seatop.check(g.top == 63, x, y);
             if ((r.h0 - r.b0) * 1.5 >= 1) {
                 deepsea++;
                 int red = int(g.color >> 16 & 255), green = int(g.color >> 8 & 255), blue = int(g.color & 255);
-                EXPECT_TRUE(blue > green && green > red) << std::hex << g.color << " at " << std::dec << x << "," << y;
+                seatint.check(blue > green && green > red, x, y);
             }
-            for (auto [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
-                if (nx >= 0 && nx < MAP_SIZE && ny >= 0 && ny < MAP_SIZE && c[ny * MAP_SIZE + nx].top < 63) {
-                    EXPECT_EQ(c[ny * MAP_SIZE + nx].topend, 62) << nx << "," << ny;
-                }
-            }
+            for (auto [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}})
+                if (nx >= 0 && nx < MAP_SIZE && ny >= 0 && ny < MAP_SIZE && c[ny * MAP_SIZE + nx].top < 63)
+                    seashore.check(c[ny * MAP_SIZE + nx].topend == 62, nx, ny);
         }
-    EXPECT_EQ(offtop, 0);
-    EXPECT_EQ(offcolor, 0);
+    for (auto [name, t] : {std::pair{"colour reach", reach}, {"top z", top}, {"colour", color}, {"sea top", seatop},
+                           {"sea tint", seatint}, {"shore sides", seashore}})
+        EXPECT_EQ(t.count, 0) << name << ", first at " << t.x << "," << t.y;
     // The seed is one with both land and a real sea, so the checks above bite.
     EXPECT_GT(land, 100000);
     EXPECT_GT(deepsea, 1000);
