@@ -333,7 +333,7 @@ TEST(MapGenerate, ColumnsFollowTheHeightField)
 struct HeightCase {
     const char* name;
     int (*top)(int x, int y);
-    uint32_t end; // expected end word, 0 when only bounded by the heap
+    uint32_t end; // expected end word
 };
 
 const HeightCase HEIGHT_CASES[] = {
@@ -342,8 +342,9 @@ const HeightCase HEIGHT_CASES[] = {
     {"flat top", [](int, int) { return 0; }, 1 + 2 * MAP_COLUMNS},
     // A single pit ten deep: its four walls show nine more voxels each (z 31..39).
     {"one pit", [](int x, int y) { return x == 100 && y == 200 ? 40 : 30; }, 1 + 2 * MAP_COLUMNS + 4 * 9},
-    // Pillars on a checkerboard would need more words than the heap has.
-    {"checkerboard", [](int x, int y) { return (x + y) % 2 ? 63 : 0; }, 0},
+    // Pillars on a checkerboard would need twice the heap: the later columns
+    // are cut to their top colour and the heap ends up exactly full.
+    {"checkerboard", [](int x, int y) { return (x + y) % 2 ? 63 : 0; }, HEAP_WORDS},
 };
 
 TEST(MapFromHeights, BuildsColumnsThatFitTheHeap)
@@ -354,10 +355,7 @@ TEST(MapFromHeights, BuildsColumnsThatFitTheHeap)
             for (int x = 0; x < MAP_SIZE; x++)
                 field[y * MAP_SIZE + x] = uint32_t(hc.top(x, y)) << 24 | 0x102030;
         uint32_t end = mapfromheights(field);
-        if (hc.end) {
-            EXPECT_EQ(end, hc.end) << hc.name;
-        }
-        EXPECT_LE(end, uint32_t(HEAP_WORDS)) << hc.name;
+        EXPECT_EQ(end, hc.end) << hc.name;
         MapProblem problem{};
         EXPECT_EQ(mapvalidate(reinterpret_cast<const uint8_t*>(&voxelmap.columnheap[1]), (end - 1) * 4, &problem), 1)
             << hc.name << ": " << problem.text;
