@@ -1,9 +1,14 @@
-// Map generation: the whole world from a seed, and one noise evaluation.
+// Map generation: the whole world from a seed, one noise evaluation, and
+// loading a generated world.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "world/mapfile.h"
 #include "world/mapgen.h"
 #include "world/noise.h"
 #include "world/random.h"
+#include "world/voxelmap.h"
 
 static void BM_mapgenerate(benchmark::State& state)
 {
@@ -26,3 +31,18 @@ static void BM_noise3(benchmark::State& state)
     }
 }
 BENCHMARK(BM_noise3);
+
+// mapload of a generated world, placed afresh each time as the server's file
+// read or the client's download would.
+static void BM_mapload_generated(benchmark::State& state)
+{
+    mapgenerate(1766059200u);
+    const auto* first = reinterpret_cast<const uint8_t*>(&voxelmap.columnheap[1]);
+    std::vector<uint8_t> bytes(first, first + size_t(voxelmap.rover - 1) * 4);
+    for (auto _ : state) {
+        mapplace(bytes.data(), bytes.size(), nullptr);
+        mapload();
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_mapload_generated)->Unit(benchmark::kMillisecond);
