@@ -11,6 +11,8 @@
 #include "simulation/player.h"
 #include "simulation/raycast.h"
 #include "world/edit.h"
+#include "world/mapfile.h"
+#include "world/mapgen.h"
 #include "world/voxelmap.h"
 
 namespace {
@@ -135,17 +137,19 @@ Walk referencewalk(const float* o, const float* d)
 {
     int v[3], count[3] = {0, 0, 0};
     double tmax[3], tdelta[3], size[3];
-    for (int a = 0; a < 3; a++) {
-        v[a] = int(std::floor(o[a]));
+    for (int a = 0; a < 3; a++)
         size[a] = std::fabs(double(d[a]));
-        if (d[a] == 0) {
-            tmax[a] = tdelta[a] = INFINITY;
-        } else {
-            tmax[a] = d[a] > 0 ? (v[a] + 1 - double(o[a])) / size[a] : (double(o[a]) - v[a]) / size[a];
-            tdelta[a] = 1 / size[a];
-        }
-    }
     int major = size[0] >= size[1] && size[0] >= size[2] ? 0 : (size[1] >= size[2] ? 1 : 2);
+    for (int a = 0; a < 3; a++) {
+        // The cast gives an axis at most one voxel per 2,097,151 / 1024 major
+        // steps, also an axis it does not move along (towards + then).
+        double slowest = size[major] * 1024 / 2097151;
+        if (size[a] < slowest)
+            size[a] = slowest;
+        v[a] = int(std::floor(o[a]));
+        tmax[a] = d[a] >= 0 ? (v[a] + 1 - double(o[a])) / size[a] : (double(o[a]) - v[a]) / size[a];
+        tdelta[a] = 1 / size[a];
+    }
     auto slack = [&](int a) { return a == major ? 1.0 : count[a] + 2.0; };
     int top = std::min(v[2], 0);
     Walk w{v[0], v[1], v[2], -1, false, false};
@@ -174,14 +178,10 @@ Walk referencewalk(const float* o, const float* d)
 
 TEST(RayCastCompare, AgreesWithAFloatingPointWalk)
 {
-    // Rolling terrain with floating bars and caves, so rays meet top faces,
-    // sides, overhang bottoms and multi-slab columns.
-    std::vector<uint8_t> tops(MAP_COLUMNS);
-    for (int y = 0; y < MAP_SIZE; y++)
-        for (int x = 0; x < MAP_SIZE; x++)
-            tops[columnindex(x, y)] =
-                uint8_t(std::clamp(40 + 10 * std::sin(x * 0.05) + 8 * std::cos(y * 0.07 + x * 0.02), 5.0, 63.0));
-    heightworld(tops.data());
+    // A generated world with floating bars and caves added, so rays meet top
+    // faces, sides, overhang bottoms and multi-slab columns.
+    mapgenerate(20261218);
+    mapload();
     std::mt19937 random(12345);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
     for (int i = 0; i < 60; i++) {
