@@ -10,10 +10,17 @@
 
 namespace {
 
+// A grenade's path comes from a look direction a client sent, so its
+// position may be huge or not a number: such values give a voxel far outside
+// the world (NaN far above it) instead of an undefined conversion.
+constexpr float FAR_VOXEL = 1073741824.0f;
+
 void voxelof(const float* p, int* v)
 {
-    for (int a = 0; a < 3; a++)
-        v[a] = int(std::floor(p[a]));
+    for (int a = 0; a < 3; a++) {
+        float f = std::floor(p[a]);
+        v[a] = f > -FAR_VOXEL && f < FAR_VOXEL ? int(f) : (f >= FAR_VOXEL ? int(FAR_VOXEL) : -int(FAR_VOXEL));
+    }
 }
 
 bool solidat(const int* v)
