@@ -135,6 +135,38 @@ TEST_F(PlayerMove, ClimbsOneVoxelLedgeLookingLevel)
     EXPECT_GT(p.pos[2] + 2.25f, float(FLOOR - 1) - 0.1f);
 }
 
+TEST_F(PlayerMove, ClimbsAlongYAndWaitsInYAfterAnXClimb)
+{
+    // Sideways (+y) into a ledge climbs it the same way.
+    buildbox(90, 104, FLOOR - 1, 110, 120, FLOOR - 1);
+    PlayerState& p = standing(100, 100);
+    float z = p.pos[2];
+    p.moveright = 1;
+    steps(64);
+    EXPECT_FLOAT_EQ(p.pos[2], z - 1);
+    EXPECT_GT(p.pos[1], 104.45f);
+
+    // Diagonally into a ledge along x: the x climb lifts the body and y keeps
+    // its position and (halved) speed for this step instead of being stopped.
+    flatworld(FLOOR);
+    buildbox(104, 0, FLOOR - 1, 300, 511, FLOOR - 1);
+    PlayerState& q = standing(100, 100);
+    q.moveforward = 1;
+    q.moveright = 1;
+    for (int i = 0; i < 200; i++) {
+        float y = q.pos[1];
+        float z0 = q.pos[2];
+        step();
+        if (q.pos[2] < z0 - 0.5f) {
+            EXPECT_EQ(q.pos[1], y);
+            EXPECT_GT(q.vel[1], 0.05f);
+            EXPECT_EQ(q.vel[1], q.vel[0]);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no climb";
+}
+
 TEST_F(PlayerMove, LedgeRefusedWhenCrouchedOrLookingDown)
 {
     struct Case {
