@@ -1,39 +1,45 @@
 // Floating-block detection costs: the scan after one dig into solid ground,
-// and the server's start-up sweep of a hilly world.
+// and the server's start-up sweep of a generated world.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/world/heightfield.h"
+#include <chrono>
+#include <vector>
+
 #include "world/detach.h"
 #include "world/edit.h"
+#include "world/mapfile.h"
+#include "world/mapgen.h"
+#include "world/voxelmap.h"
 
 namespace {
 
 void BM_DetachScanAfterOneDig(benchmark::State& state)
 {
-    flatload(40);
+    std::vector<uint32_t> flat(MAP_COLUMNS, (40u << 24) | 0x806040u);
+    mapfromheights(flat.data());
+    mapload();
     int i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        // A fresh hole below the surface each time, then put back.
+        // A fresh hole just below the surface, put back after the scan.
         int x = 100 + (i % 200), y = 100 + (i / 200) % 200;
         i++;
-        mapremoveone(x, y, 44);
-        state.ResumeTiming();
+        mapremoveone(x, y, 42);
+        auto t0 = std::chrono::steady_clock::now();
         detachscan();
-        state.PauseTiming();
-        mapbuild(x, y, 44, 0x808080);
-        detachscan();
-        state.ResumeTiming();
+        auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        mapbuild(x, y, 42, 0x808080);
     }
 }
-BENCHMARK(BM_DetachScanAfterOneDig);
+BENCHMARK(BM_DetachScanAfterOneDig)->UseManualTime();
 
-void BM_DetachSweepOfAHillyWorld(benchmark::State& state)
+void BM_DetachSweepOfAGeneratedWorld(benchmark::State& state)
 {
-    hillsload();
+    mapgenerate(1766000000);
+    mapload();
     for (auto _ : state)
         detachsweep();
 }
-BENCHMARK(BM_DetachSweepOfAHillyWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetachSweepOfAGeneratedWorld)->Unit(benchmark::kMillisecond);
 
 } // namespace
