@@ -85,7 +85,8 @@ void detachseeds(const MapBox& box)
         int xa = besiderow ? std::max(x0 + 1, 0) : std::max(x0, 0);
         int xb = besiderow ? std::min(x1 - 1, MAP_SIZE - 1) : std::min(x1, MAP_SIZE - 1);
         for (int x = xa; x <= xb; x++) {
-            // Columns beside the box touch only the removed layers themselves.
+            // Rows and columns beside the box meet the removed voxels only
+            // through their sides, so only the removed layers count there.
             if (besiderow || x == x0 || x == x1)
                 seedcolumn(x, y, z0 + 1, z1 - 1);
             else
@@ -113,6 +114,7 @@ int detachfill(FloatingChunk* chunk)
     int start = visitadd(slabword(p));
     if (start < 0)
         return 0;
+    // The record changes only when the fill succeeds.
     FloatingChunk box = *chunk;
     box.xmin = box.xmax = x;
     box.ymin = box.ymax = y;

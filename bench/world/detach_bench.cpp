@@ -13,25 +13,42 @@
 
 namespace {
 
-void BM_DetachScanAfterOneDig(benchmark::State& state)
+void loadflat(int top)
 {
-    std::vector<uint32_t> flat(MAP_COLUMNS, (40u << 24) | 0x806040u);
+    std::vector<uint32_t> flat(MAP_COLUMNS, (uint32_t(top) << 24) | 0x806040u);
     mapfromheights(flat.data());
     mapload();
+}
+
+// Digs below the surface of flat ground, times the scan that follows and
+// fills the hole again; range(0) 0 is a one-voxel dig, 1 a 3 x 3 x 3 crater.
+void BM_DetachScanAfterOneDig(benchmark::State& state)
+{
+    loadflat(40);
+    bool crater = state.range(0) == 1;
     int i = 0;
     for (auto _ : state) {
-        // A fresh hole just below the surface, put back after the scan.
-        int x = 100 + (i % 200), y = 100 + (i / 200) % 200;
+        int x = 100 + 4 * (i % 80), y = 100 + 4 * ((i / 80) % 80);
         i++;
-        mapremoveone(x, y, 42);
+        if (crater)
+            mapremovebox3(x, y, 43);
+        else
+            mapremoveone(x, y, 42);
         auto t0 = std::chrono::steady_clock::now();
         detachscan();
         auto t1 = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        mapbuild(x, y, 42, 0x808080);
+        if (crater) {
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++)
+                    for (int z = 42; z <= 44; z++)
+                        mapbuild(x + dx, y + dy, z, 0x808080);
+        } else {
+            mapbuild(x, y, 42, 0x808080);
+        }
     }
 }
-BENCHMARK(BM_DetachScanAfterOneDig)->UseManualTime();
+BENCHMARK(BM_DetachScanAfterOneDig)->Arg(0)->Arg(1)->UseManualTime();
 
 void BM_DetachSweepOfAGeneratedWorld(benchmark::State& state)
 {

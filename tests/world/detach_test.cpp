@@ -45,30 +45,40 @@ void pillarandplatform()
 
 TEST_F(Detach, DiggingThePlatformsOnlyJointFreesItInTheSameFrame)
 {
-    pillarandplatform();
-    serverframe();
-    EXPECT_EQ(floatingchunkcount, 0);
-    mapremoveone(101, 100, 40);
-    detachscan();
-    ASSERT_EQ(floatingchunkcount, 1);
-    const FloatingChunk& c = floatingchunks[0];
-    EXPECT_EQ(c.handled, 0);
-    EXPECT_EQ(c.endnode - c.firstnode, 12); // one run per platform column
-    EXPECT_EQ(c.xmin, 102);
-    EXPECT_EQ(c.xmax, 105);
-    EXPECT_EQ(c.ymin, 99);
-    EXPECT_EQ(c.ymax, 101);
-    EXPECT_EQ(c.zmin, 40);
-    EXPECT_EQ(c.zmax, 40);
-    detachserverhandle();
-    EXPECT_EQ(floatingchunkcount, 0);
-    for (int y = 99; y <= 101; y++)
-        for (int x = 102; x <= 105; x++) {
-            EXPECT_EQ(mapsolidraw(x, y, 40), 0);
-            EXPECT_EQ(mapsolidraw(x, y, GROUND), 1);
+    for (bool client : {false, true}) {
+        loadflatmap(GROUND);
+        pillarandplatform();
+        serverframe();
+        EXPECT_EQ(floatingchunkcount, 0);
+        mapremoveone(101, 100, 40);
+        detachscan();
+        ASSERT_EQ(floatingchunkcount, 1);
+        const FloatingChunk& c = floatingchunks[0];
+        EXPECT_EQ(c.handled, 0);
+        EXPECT_EQ(c.endnode - c.firstnode, 12); // one run per platform column
+        EXPECT_EQ(c.xmin, 102);
+        EXPECT_EQ(c.xmax, 105);
+        EXPECT_EQ(c.ymin, 99);
+        EXPECT_EQ(c.ymax, 101);
+        EXPECT_EQ(c.zmin, 40);
+        EXPECT_EQ(c.zmax, 40);
+        if (client) {
+            ModelInstance made[DETACH_MAX_CHUNKS];
+            ASSERT_EQ(detachclienthandle(0, made), 1);
+            EXPECT_EQ(made[0].model->voxelcount, 12);
+            kv6free(made[0].model);
+        } else {
+            detachserverhandle();
         }
-    for (int z = 40; z < GROUND; z++)
-        EXPECT_EQ(mapsolidraw(100, 100, z), 1) << "pillar voxel " << z;
+        EXPECT_EQ(floatingchunkcount, 0);
+        for (int y = 99; y <= 101; y++)
+            for (int x = 102; x <= 105; x++) {
+                EXPECT_EQ(mapsolidraw(x, y, 40), 0);
+                EXPECT_EQ(mapsolidraw(x, y, GROUND), 1);
+            }
+        for (int z = 40; z < GROUND; z++)
+            EXPECT_EQ(mapsolidraw(100, 100, z), 1) << "pillar voxel " << z;
+    }
 }
 
 // A platform column above a neighbour's run: grounded only when they share a
