@@ -96,7 +96,7 @@ const char* takepacket(Download* d, const uint8_t* bytes, size_t length)
 
 } // namespace
 
-int downloadmap(NetHost* client, const DownloadHooks& hooks, DownloadResult* result)
+int downloadreceive(NetHost* client, const DownloadHooks& hooks, DownloadResult* result)
 {
     *result = {};
     result->state.ownslot = -1;
@@ -122,6 +122,11 @@ int downloadmap(NetHost* client, const DownloadHooks& hooks, DownloadResult* res
         result->fatal = DOWNLOAD_TIMEOUT_TEXT;
         return -1;
     }
+    return 0;
+}
+
+int downloadload(DownloadResult* result)
+{
     // Nothing in the rows was trusted so far: check them whole before loading.
     MapProblem problem;
     if (!mapvalidate(mapheapbytes(), result->mapbytes, &problem)) {
@@ -130,4 +135,11 @@ int downloadmap(NetHost* client, const DownloadHooks& hooks, DownloadResult* res
     }
     mapload();
     return 0;
+}
+
+int downloadmap(NetHost* client, const DownloadHooks& hooks, DownloadResult* result)
+{
+    if (downloadreceive(client, hooks, result) != 0)
+        return -1;
+    return downloadload(result);
 }

@@ -57,3 +57,8 @@ struct DownloadResult {
 // and runs mapload. 0 with the world loaded, -1 with result->fatal set (the
 // world is then not loaded).
 int downloadmap(NetHost* client, const DownloadHooks& hooks, DownloadResult* result);
+
+// The two halves of downloadmap: receiving until the game state (the rows are
+// then at heap word 1, unchecked), and checking and loading them.
+int downloadreceive(NetHost* client, const DownloadHooks& hooks, DownloadResult* result);
+int downloadload(DownloadResult* result);
