@@ -19,19 +19,5 @@ int connecttoserver(NetHost* client, uint32_t address, uint32_t release, uint16_
 
 void disconnectfromserver(NetHost* client)
 {
-    if (!client->host || !client->peer)
-        return;
-    netdisconnect(client->peer);
-    ENetEvent event;
-    for (;;) {
-        if (enet_host_service(client->host, &event, NET_WAIT_MS) <= 0) {
-            netreset(client->peer);
-            break;
-        }
-        if (event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
-        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-            break;
-    }
-    client->peer = nullptr;
+    netclose(client);
 }

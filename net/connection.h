@@ -13,9 +13,8 @@
 // within the wait (the host is then destroyed again).
 int connecttoserver(NetHost* client, uint32_t address, uint32_t release, uint16_t port = GAME_PORT);
 
-// Client: polite disconnect, then 2500 ms waits while events keep coming,
-// until the disconnect is confirmed; a wait without events resets the peer.
-// The host stays for nethostdestroy.
+// Client: ends the game connection politely (netclose); the host stays for
+// nethostdestroy.
 void disconnectfromserver(NetHost* client);
 
 // Server: the slot a new connection gets, or -1 when it must be refused: its

@@ -42,6 +42,9 @@ namespace {
 
 int sendpacket(ENetPeer* peer, const void* bytes, size_t length, uint32_t flags)
 {
+    // ENet's range coder reads through a null pointer on an empty packet.
+    if (length == 0)
+        return -1;
     ENetPacket* packet = enet_packet_create(bytes, length, flags);
     if (!packet)
         return -1;
@@ -89,4 +92,23 @@ void netdisconnect(ENetPeer* peer)
 void netreset(ENetPeer* peer)
 {
     enet_peer_reset(peer);
+}
+
+void netclose(NetHost* link)
+{
+    if (!link->host || !link->peer)
+        return;
+    netdisconnect(link->peer);
+    ENetEvent event;
+    for (;;) {
+        if (enet_host_service(link->host, &event, NET_WAIT_MS) <= 0) {
+            netreset(link->peer);
+            break;
+        }
+        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            break;
+    }
+    link->peer = nullptr;
 }

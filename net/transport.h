@@ -30,7 +30,8 @@ void nethostdestroy(NetHost* net);
 uint16_t nethostport(const NetHost* net);
 
 // Copies the bytes into a reliable or unsequenced packet and queues it on
-// channel 0. 0 when queued; -1 when the peer refused it (the packet is freed).
+// channel 0. 0 when queued; -1 for an empty message or when the peer refused
+// it (the packet is freed).
 int sendreliable(ENetPeer* peer, const void* bytes, size_t length);
 int sendunsequenced(ENetPeer* peer, const void* bytes, size_t length);
 
@@ -45,3 +46,9 @@ void netflush(NetHost* net);
 void netdisconnect(ENetPeer* peer);
 // Drops the peer at once without telling the other side.
 void netreset(ENetPeer* peer);
+
+// Ends the link of a one-peer host: polite disconnect, then 2500 ms waits
+// while events keep coming, until the disconnect is confirmed; received
+// packets are dropped and a wait without events resets the peer. The host
+// stays for nethostdestroy.
+void netclose(NetHost* link);
