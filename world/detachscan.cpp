@@ -132,6 +132,12 @@ int detachfill(FloatingChunk* chunk)
             int nx = x + NEIGHBOURX[k], ny = y + NEIGHBOURY[k];
             if (unsigned(nx) >= unsigned(MAP_SIZE) || unsigned(ny) >= unsigned(MAP_SIZE))
                 continue;
+            // The box covers every column the fill looks at, so the border
+            // recompiles and the debris model take in the chunk's whole surround.
+            box.xmin = std::min(box.xmin, nx);
+            box.xmax = std::max(box.xmax, nx);
+            box.ymin = std::min(box.ymin, ny);
+            box.ymax = std::max(box.ymax, ny);
             SlabHeader* r = mapcolumn(nx, ny);
             // Runs starting at or below e cannot touch p; neither can lower ones.
             while (r->topstart < e) {

@@ -56,10 +56,11 @@ TEST_F(Detach, DiggingThePlatformsOnlyJointFreesItInTheSameFrame)
         const FloatingChunk& c = floatingchunks[0];
         EXPECT_EQ(c.handled, 0);
         EXPECT_EQ(c.endnode - c.firstnode, 12); // one run per platform column
-        EXPECT_EQ(c.xmin, 102);
-        EXPECT_EQ(c.xmax, 105);
-        EXPECT_EQ(c.ymin, 99);
-        EXPECT_EQ(c.ymax, 101);
+        // The platform's columns and the ring of columns the fill looked at.
+        EXPECT_EQ(c.xmin, 101);
+        EXPECT_EQ(c.xmax, 106);
+        EXPECT_EQ(c.ymin, 98);
+        EXPECT_EQ(c.ymax, 102);
         EXPECT_EQ(c.zmin, 40);
         EXPECT_EQ(c.zmax, 40);
         if (client) {
@@ -198,11 +199,12 @@ TEST_F(Detach, TheDebrisModelIsLaidOutByXThenYThenDown)
     const ModelInstance& o = made[0];
     const KV6Model* m = o.model;
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->xsize, 2);
-    EXPECT_EQ(m->ysize, 1);
+    // The box takes in the neighbour columns the fill looked at: x 99..102, y 99..101.
+    EXPECT_EQ(m->xsize, 4);
+    EXPECT_EQ(m->ysize, 3);
     EXPECT_EQ(m->zsize, 3);
-    EXPECT_EQ(m->xpivot, 1.0f);
-    EXPECT_EQ(m->ypivot, 0.5f);
+    EXPECT_EQ(m->xpivot, 2.0f);
+    EXPECT_EQ(m->ypivot, 1.5f);
     EXPECT_EQ(m->zpivot, 1.5f);
     EXPECT_EQ(o.pos[0], 101.0f);
     EXPECT_EQ(o.pos[1], 100.5f);
@@ -222,10 +224,12 @@ TEST_F(Detach, TheDebrisModelIsLaidOutByXThenYThenDown)
         EXPECT_EQ(m->voxels[i].color >> 24, 0u) << i;
     }
     EXPECT_NE(m->voxels[1].color, words[1] & 0xFFFFFF);
-    EXPECT_EQ(m->slicecounts[0], 3);
-    EXPECT_EQ(m->slicecounts[1], 1);
-    EXPECT_EQ(m->columncounts[0], 3);
-    EXPECT_EQ(m->columncounts[1], 1);
+    const int slices[4] = {0, 3, 1, 0};
+    for (int x = 0; x < 4; x++) {
+        EXPECT_EQ(m->slicecounts[x], slices[x]) << x;
+        for (int y = 0; y < 3; y++)
+            EXPECT_EQ(m->columncounts[x * 3 + y], y == 1 ? slices[x] : 0) << x << "," << y;
+    }
     kv6free(made[0].model);
 }
 
