@@ -72,10 +72,13 @@ void setview(Vec3 pos, Vec3 right, Vec3 down, Vec3 forward, int halfwidth, int h
     v.corner[1] = c1;
     v.corner[2] = c2;
     v.corner[3] = c3;
-    v.plane[0] = cross(c0, c3);
-    v.plane[1] = cross(c0, c1);
-    v.plane[2] = cross(c1, c2);
-    v.plane[3] = cross(c2, c3);
+    // Whichever way the caller's axes turn, each normal is made to point to
+    // the side of its plane that holds the forward axis.
+    const Vec3 edges[4][2] = {{c0, c3}, {c0, c1}, {c1, c2}, {c2, c3}};
+    for (int i = 0; i < 4; i++) {
+        Vec3 n = cross(edges[i][0], edges[i][1]);
+        v.plane[i] = dot(n, forward) < 0 ? scale(n, -1.0f) : n;
+    }
 }
 
 void projectsquare(Vec3 p, int* x0, int* y0, int* x1, int* y1)
