@@ -341,7 +341,6 @@ TEST(PngDecoder, StreamSplitAcrossIdatChunksAndEarlyStop)
     EXPECT_EQ(whole[size_t(5) * w + 3], 0xCB1A4106u);
     // Only the first rows are asked for: a stream cut after them still decodes.
     std::vector<uint8_t> firstrows = rgbarows(w, 4);
-    std::vector<uint8_t> partial = compress(rgbarows(w, h));
     z_stream s{};
     deflateInit(&s, 9);
     std::vector<uint8_t> head(4096);
@@ -350,7 +349,7 @@ TEST(PngDecoder, StreamSplitAcrossIdatChunksAndEarlyStop)
     s.next_out = head.data();
     s.avail_out = uInt(head.size());
     deflate(&s, Z_SYNC_FLUSH);
-    head.resize(head.size() - s.avail_out);
+    head.erase(head.end() - s.avail_out, head.end());
     deflateEnd(&s);
     std::vector<uint32_t> top;
     EXPECT_EQ(guardeddecode(makepng(header(w, h, 8, 6), head), w, 4, &top), 0);
