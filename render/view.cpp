@@ -9,53 +9,19 @@
 
 #include "render/rounding.h"
 #include "render/scan.h"
+#include "render/view.h"
 
-namespace {
-
-constexpr int MAX_RAYS = 5120;
-
-RayEntry* raybuffer;
-size_t raycapacity; // entries
-
-struct ViewState {
-    float vx, vy;          // vanishing point
-    int64_t vxf, vyf;      // the same in 16.16
-    float L, T, R, B;      // screen extended by raystep on every side
-    int Li, Ti, Ri, Bi;
-    float ax, ay, bx, by, cx0, cy0; // horizontal ray vector of a pixel, times K
-    int dirsign;
-    int nrays;
-    int32_t raytable[MAX_RAYS]; // biased buffer position of each ray's entries
-};
 ViewState view;
+RayEntry* raybuffer;
+size_t raycapacity;
 int32_t ucol[MAX_XRES], ducol[MAX_XRES];
 int rowstart[MAX_YRES];
+
+namespace {
 
 int clampint(int v, int lo, int hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
-}
-
-// Fog blend and depth of one pixel.
-inline void drawpixel(uint8_t* pixel, const RayEntry& entry, float px, float py)
-{
-    uint32_t index = entry.distance >> 20;
-    int32_t w = fogramp[index < 2048 ? index : 2047][0];
-    uint32_t c = entry.color;
-    int32_t b = int32_t(c & 255), g = int32_t((c >> 8) & 255), r = int32_t((c >> 16) & 255);
-    b += (2 * (int32_t(FOG_COLOR & 255) - b) * w) >> 16;
-    g += (2 * (int32_t((FOG_COLOR >> 8) & 255) - g) * w) >> 16;
-    r += (2 * (int32_t((FOG_COLOR >> 16) & 255) - r) * w) >> 16;
-    *reinterpret_cast<uint32_t*>(pixel) = uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16;
-    *pixeldepth(pixel) = float(entry.distance) / std::sqrt(px * px + py * py);
-}
-
-// Entry of ray r for selector s, kept inside the buffer whatever the geometry.
-inline const RayEntry& rayentry(uint32_t r, int32_t s)
-{
-    uint32_t last = uint32_t(view.nrays - 1);
-    uint32_t index = uint32_t(view.raytable[r < last ? r : last] + s);
-    return raybuffer[index < raycapacity ? index : raycapacity - 1];
 }
 
 } // namespace
@@ -69,42 +35,6 @@ void setraybuffer(void* buffer, size_t bytes)
     raycapacity = bytes > skip ? (bytes - skip) / sizeof(RayEntry) : 0;
     if (!raycapacity)
         raybuffer = nullptr;
-}
-
-// One ray fan pixel per step across a row: the entry selector e is the same
-// for the whole row, the ray changes with u.
-void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e)
-{
-    uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
-    float px = view.ax * float(x0) + view.bx * float(y) + view.cx0;
-    float py = view.ay * float(x0) + view.by * float(y) + view.cy0;
-    for (int x = x0; x < x1; x++) {
-        drawpixel(pixel, rayentry((uint32_t(u) >> 16) & 0xFFFF, e), px, py);
-        u = int32_t(uint32_t(u) + uint32_t(du));
-        pixel += 4;
-        px += view.ax;
-        py += view.ay;
-    }
-}
-
-// Along a row of the left or right region every column keeps its own ray in
-// ucol, and the entry selector steps with the column.
-void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de)
-{
-    if (x0 >= x1)
-        return;
-    uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
-    float px = view.ax * float(x0) + view.bx * float(y) + view.cx0;
-    float py = view.ay * float(x0) + view.by * float(y) + view.cy0;
-    for (int x = x0; x < x1; x++) {
-        uint32_t r = (uint32_t(ucol[x]) >> 16) & 0xFFFF;
-        ucol[x] = int32_t(uint32_t(ucol[x]) + uint32_t(ducol[x]));
-        drawpixel(pixel, rayentry(r, e), px, py);
-        e += de;
-        pixel += 4;
-        px += view.ax;
-        py += view.ay;
-    }
 }
 
 namespace {
