@@ -3,6 +3,8 @@
 // of each row to 0xAARRGGBB words.
 #include "render/png.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <zlib.h>
@@ -25,7 +27,10 @@ struct PngState {
     int palettesize;
     bool havekey;
     uint32_t colorkey; // 0x00RRGGBB of the transparent RGB colour
-    uint8_t rows[2][MAX_ROW_BYTES + 1]; // current and previous row, filter byte first
+    // Current and previous row, filter byte first; the padding lets the
+    // unfilter loops load a whole 4-byte pixel at the end of a row.
+    uint8_t rows[2][MAX_ROW_BYTES + 1 + 4];
+    uint8_t staged[1 << 16]; // inflated data waiting to be split into rows
 };
 PngState png;
 
@@ -111,13 +116,58 @@ void readtransparency(const uint8_t* data, uint32_t length)
     }
 }
 
-int paeth(int a, int b, int c)
+// Loads and stores one pixel of up to 4 bytes as 16-bit lanes.
+inline __m128i loadpixel(const uint8_t* p)
 {
-    int p = a + b - c;
-    int pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return a;
-    return pb <= pc ? b : c;
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+
+inline void storepixel(uint8_t* p, __m128i v, int bytes)
+{
+    uint32_t packed = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    memcpy(p, &packed, size_t(bytes));
+}
+
+inline __m128i absolute(__m128i v)
+{
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+}
+
+// Paeth and average filters, one pixel at a time with its bytes in parallel
+// lanes (each pixel depends on the one to its left).
+void unpaeth(uint8_t* cur, const uint8_t* up, size_t bytes, int pixelbytes)
+{
+    const __m128i mask = _mm_set1_epi16(0xFF);
+    __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+    for (size_t i = 0; i < bytes; i += size_t(pixelbytes)) {
+        __m128i b = loadpixel(up + i);
+        __m128i pa = absolute(_mm_sub_epi16(b, c));
+        __m128i pb = absolute(_mm_sub_epi16(a, c));
+        __m128i pc = absolute(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+        // a when pa <= pb and pa <= pc, else b when pb <= pc, else c.
+        __m128i usea = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), mask);
+        __m128i useb = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), mask);
+        __m128i notb = _mm_or_si128(_mm_and_si128(useb, b), _mm_andnot_si128(useb, c));
+        __m128i predictor = _mm_or_si128(_mm_and_si128(usea, a), _mm_andnot_si128(usea, notb));
+        __m128i out = _mm_and_si128(_mm_add_epi16(loadpixel(cur + i), predictor), mask);
+        storepixel(cur + i, out, pixelbytes);
+        a = out;
+        c = b;
+    }
+}
+
+void unaverage(uint8_t* cur, const uint8_t* up, size_t bytes, int pixelbytes)
+{
+    const __m128i mask = _mm_set1_epi16(0xFF);
+    __m128i a = _mm_setzero_si128();
+    for (size_t i = 0; i < bytes; i += size_t(pixelbytes)) {
+        __m128i predictor = _mm_srli_epi16(_mm_add_epi16(a, loadpixel(up + i)), 1);
+        __m128i out = _mm_and_si128(_mm_add_epi16(loadpixel(cur + i), predictor), mask);
+        storepixel(cur + i, out, pixelbytes);
+        a = out;
+    }
 }
 
 // Undoes the filter of row (filter byte first) against the previous row of
@@ -129,7 +179,7 @@ bool unfilter(uint8_t* row, const uint8_t* previous, size_t bytes, int pixelbyte
     int filter = row[0];
     if (firstrow && (filter == 2 || filter == 3 || filter == 4)) {
         // The row above the first row counts as zeros.
-        static const uint8_t zeros[MAX_ROW_BYTES + 1] = {};
+        static const uint8_t zeros[MAX_ROW_BYTES + 1 + 4] = {};
         up = zeros + 1;
     }
     switch (filter) {
@@ -144,17 +194,10 @@ bool unfilter(uint8_t* row, const uint8_t* previous, size_t bytes, int pixelbyte
             cur[i] = uint8_t(cur[i] + up[i]);
         break;
     case 3:
-        for (size_t i = 0; i < bytes; i++) {
-            int left = i >= size_t(pixelbytes) ? cur[i - pixelbytes] : 0;
-            cur[i] = uint8_t(cur[i] + ((left + up[i]) >> 1));
-        }
+        unaverage(cur, up, bytes, pixelbytes);
         break;
     case 4:
-        for (size_t i = 0; i < bytes; i++) {
-            int left = i >= size_t(pixelbytes) ? cur[i - pixelbytes] : 0;
-            int corner = i >= size_t(pixelbytes) ? up[i - pixelbytes] : 0;
-            cur[i] = uint8_t(cur[i] + paeth(left, up[i], corner));
-        }
+        unpaeth(cur, up, bytes, pixelbytes);
         break;
     default:
         return false;
@@ -243,22 +286,45 @@ struct IdatStream {
         }
     }
 
-    // Inflates exactly count bytes into out; false on any stream error, an
+    // Inflated bytes not yet consumed. Inflating in large steps keeps zlib
+    // on its fast path; a step overshoots the requested rows by at most its
+    // own size.
+    uint8_t* staged;
+    size_t stagedsize, stagedat, stagedend;
+    bool ended;
+
+    // Inflates the next step into the staging buffer; false on a stream
+    // error or when nothing more can be inflated.
+    bool inflatestep()
+    {
+        stagedat = stagedend = 0;
+        z.next_out = staged;
+        z.avail_out = uInt(stagedsize);
+        while (z.avail_out && !ended) {
+            if (!z.avail_in && !refill())
+                break;
+            int result = inflate(&z, Z_NO_FLUSH);
+            if (result == Z_STREAM_END)
+                ended = true;
+            else if (result != Z_OK && !(result == Z_BUF_ERROR && !z.avail_in))
+                return false;
+        }
+        stagedend = stagedsize - z.avail_out;
+        return stagedend > 0;
+    }
+
+    // The next count inflated bytes into out; false on any stream error, an
     // early end of the stream or the end of the IDAT chunks.
     bool read(uint8_t* out, size_t count)
     {
-        z.next_out = out;
-        z.avail_out = uInt(count);
-        while (z.avail_out) {
-            if (!z.avail_in && !refill())
+        while (count) {
+            if (stagedat == stagedend && !inflatestep())
                 return false;
-            int result = inflate(&z, Z_NO_FLUSH);
-            if (result == Z_STREAM_END && z.avail_out)
-                return false;
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-                return false;
-            if (result == Z_BUF_ERROR && z.avail_in)
-                return false;
+            size_t n = stagedend - stagedat < count ? stagedend - stagedat : count;
+            memcpy(out, staged + stagedat, n);
+            stagedat += n;
+            out += n;
+            count -= n;
         }
         return true;
     }
@@ -279,6 +345,8 @@ int decodeimage(const uint8_t* bytes, size_t length, size_t idat, uint32_t* buff
     stream.length = length;
     stream.next = idat;
     stream.headerskip = 2;
+    stream.staged = png.staged;
+    stream.stagedsize = sizeof png.staged;
     if (inflateInit2(&stream.z, -15) != Z_OK)
         return -1;
 

@@ -2,6 +2,8 @@
 // depth buffers (the memory-bound floor), and the PNG decoder.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include <zlib.h>
@@ -92,24 +94,46 @@ BENCHMARK(BM_fillfloor)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// An 800 x 600 RGBA picture with smooth gradients and some noise, stored
-// with the Paeth filter on every row, as image tools usually write them.
-std::vector<uint8_t> samplepng(int w, int h)
+// An 800 x 600 RGBA picture: a rendered view of the world with a fading
+// alpha band, every row Paeth-filtered as image tools usually write them.
+std::vector<uint8_t> samplerows(int w, int h)
 {
+    Frame& frame = preparedframe(w, h);
+    setcamera({256.5f, 256.5f, float(maptopz(256, 256)) - 3.5f}, 30, 20);
+    renderview();
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t p = frame.pixels[size_t(y) * w + x];
+            rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(y < h / 2 ? 255 : 255 - (y - h / 2) * 255 / (h / 2))});
+        }
     std::vector<uint8_t> raw;
-    uint32_t noise = 1;
+    const size_t stride = size_t(w) * 4;
     for (int y = 0; y < h; y++) {
         raw.push_back(4);
-        for (int x = 0; x < w; x++) {
-            noise = noise * 1103515245u + 12345u;
-            raw.insert(raw.end(), {uint8_t(x / 4 + (noise >> 28)), uint8_t(y / 3), uint8_t((x + y) / 6),
-                                   uint8_t(x < w / 2 ? 255 : 128)});
+        const uint8_t* cur = &rgba[y * stride];
+        for (size_t i = 0; i < stride; i++) {
+            int a = i >= 4 ? cur[i - 4] : 0, b = y ? cur[i - stride] : 0, c = (y && i >= 4) ? cur[i - stride - 4] : 0;
+            int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            int predictor = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+            raw.push_back(uint8_t(cur[i] - predictor));
         }
     }
+    return raw;
+}
+
+std::vector<uint8_t> compressed(const std::vector<uint8_t>& raw)
+{
     uLongf size = compressBound(uLong(raw.size()));
     std::vector<uint8_t> z(size);
     compress2(z.data(), &size, raw.data(), uLong(raw.size()), 6);
     z.resize(size);
+    return z;
+}
+
+std::vector<uint8_t> samplepng(int w, int h)
+{
+    std::vector<uint8_t> z = compressed(samplerows(w, h));
     auto put32 = [](std::vector<uint8_t>& out, uint32_t v) {
         for (int s = 24; s >= 0; s -= 8)
             out.push_back(uint8_t(v >> s));
@@ -130,6 +154,20 @@ std::vector<uint8_t> samplepng(int w, int h)
     }
     return file;
 }
+
+// zlib alone on the same image data: the floor under the decoder.
+void BM_inflateonly(benchmark::State& state)
+{
+    std::vector<uint8_t> raw = samplerows(800, 600);
+    std::vector<uint8_t> z = compressed(raw);
+    std::vector<uint8_t> out(raw.size());
+    for (auto _ : state) {
+        uLongf n = uLongf(out.size());
+        int result = uncompress(out.data(), &n, z.data(), uLong(z.size()));
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_inflateonly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_pngdecode(benchmark::State& state)
 {
