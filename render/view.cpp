@@ -4,6 +4,7 @@
 // around that point (top, right, bottom, left), each covered by a fan of
 // rays along its edge, and every pixel takes the entry of the nearest ray of
 // its region, blended towards the fog colour by distance.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -111,6 +112,34 @@ void castfan(int n, float start, float end, float edge, float inv, int sigma, bo
     }
 }
 
+// One row of the top or bottom region: pixels k <= x < l, fan coordinate u
+// at pixel k, its step du and the entry selector e.
+struct RowSpan {
+    int k, l;
+    int32_t u, du, e;
+};
+RowSpan rowspans[MAX_YRES];
+
+// Neighbouring pixels of a row use neighbouring rays, so a row touches one
+// cache line per ray; drawing blocks of a few rows and a limited width
+// keeps those lines in the cache from one row to the next.
+void drawrowspans(int first, int last)
+{
+    constexpr int BAND_ROWS = 8, BLOCK_COLUMNS = 128;
+    for (int band = first; band <= last; band += BAND_ROWS) {
+        int bandend = std::min(last + 1, band + BAND_ROWS);
+        for (int x0 = 0; x0 < xres; x0 += BLOCK_COLUMNS) {
+            int x1 = x0 + BLOCK_COLUMNS;
+            for (int y = band; y < bandend; y++) {
+                const RowSpan& s = rowspans[y];
+                int a = std::max(s.k, x0), b = std::min(s.l, x1);
+                if (a < b)
+                    drawacrossrays(a, y, b, int32_t(uint32_t(s.u) + uint32_t(a - s.k) * uint32_t(s.du)), s.du, s.e);
+            }
+        }
+    }
+}
+
 int rayscount(float extent)
 {
     int n = roundint(extent / float(raystep));
@@ -169,6 +198,7 @@ void rowregion(float lx, float rx, float edge, int ydir)
 
     const int64_t end = int64_t(n) * 65536;
     int32_t e = sigma * y;
+    int rowsfirst = yres, rowslast = -1;
     for (; y >= 0 && y < yres; y += ydir, e -= view.dirsign) {
         int32_t du = int32_t((Sfix * 65536) / (int64_t(y) * 65536 - view.vyf));
         int64_t u = int64_t(int32_t(((int64_t(du) * (int64_t(k) * 65536 - view.vxf)) >> 16) + P));
@@ -183,9 +213,12 @@ void rowregion(float lx, float rx, float edge, int ydir)
                 ul += du;
             }
         }
-        if (k < l)
-            drawacrossrays(k, y, l, int32_t(u), du, e);
+        RowSpan& span = rowspans[y];
+        span = {k, l, int32_t(u), du, e};
+        rowsfirst = std::min(rowsfirst, y);
+        rowslast = std::max(rowslast, y);
     }
+    drawrowspans(rowsfirst, rowslast);
 }
 
 // Right (xdir = +1) or left (xdir = -1) region: rays from ty to by on the
