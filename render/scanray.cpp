@@ -40,23 +40,64 @@ struct RayWalk {
     ScanWindow windows[MAX_WINDOWS];
     int count;
 
-    // Each fill writes the window's end entry and moves that end inwards;
-    // they answer true when the window has just closed.
-    bool filltop(ScanWindow& w, uint32_t color, uint32_t distance)
+    // The fills write the window's end entry and move that end inwards for
+    // as long as the end's ray passes the height test; the colour is the
+    // face colour of *word. They answer true when the window has closed.
+    // The window's ends are kept in locals: the entry stores could otherwise
+    // alias them.
+    bool filltopwhile(ScanWindow& w, int z, uint32_t d, const uint32_t* word, int darkening, uint32_t distance)
     {
-        entries[w.first] = {color, distance};
-        w.first++;
-        w.toph += steph;
-        w.topv += stepv;
-        return w.first > w.last;
+        const int32_t H = scancontext.heighttable[z], D = int16_t(d >> 16);
+        uint32_t h = w.toph, v = w.topv;
+        auto above = [&] { return int32_t(int16_t(int32_t(h) >> 16)) * H + int32_t(int16_t(int32_t(v) >> 16)) * D <= 0; };
+        if (!above())
+            return false;
+        const RayEntry entry = {facecolor(*word, darkening), distance};
+        const uint32_t sh = steph, sv = stepv;
+        int first = w.first;
+        const int last = w.last;
+        RayEntry* const out = entries;
+        bool closed = false;
+        do {
+            out[first++] = entry;
+            h += sh;
+            v += sv;
+            if (first > last) {
+                closed = true;
+                break;
+            }
+        } while (above());
+        w.first = first;
+        w.toph = h;
+        w.topv = v;
+        return closed;
     }
-    bool fillbottom(ScanWindow& w, uint32_t color, uint32_t distance)
+    bool fillbottomwhile(ScanWindow& w, int z, uint32_t d, const uint32_t* word, int darkening, uint32_t distance)
     {
-        entries[w.last] = {color, distance};
-        w.last--;
-        w.both -= steph;
-        w.botv -= stepv;
-        return w.first > w.last;
+        const int32_t H = scancontext.heighttable[z], D = int16_t(d >> 16);
+        uint32_t h = w.both, v = w.botv;
+        auto below = [&] { return int32_t(int16_t(int32_t(h) >> 16)) * H + int32_t(int16_t(int32_t(v) >> 16)) * D > 0; };
+        if (!below())
+            return false;
+        const RayEntry entry = {facecolor(*word, darkening), distance};
+        const uint32_t sh = steph, sv = stepv;
+        const int first = w.first;
+        int last = w.last;
+        RayEntry* const out = entries;
+        bool closed = false;
+        do {
+            out[last--] = entry;
+            h -= sh;
+            v -= sv;
+            if (first > last) {
+                closed = true;
+                break;
+            }
+        } while (below());
+        w.last = last;
+        w.both = h;
+        w.botv = v;
+        return closed;
     }
 
     // Draws window w against slab s, the slab whose air gap it looks through.
@@ -65,47 +106,21 @@ struct RayWalk {
                     int walldark)
     {
         const uint32_t* words = slabwords(s);
-        if (s->topstart < w.zbottom) {
-            for (int z = w.zbottom - 1; z >= s->topstart; z--) {
-                if (heighttest(w.both, w.botv, z, near) <= 0)
-                    continue;
-                uint32_t color = facecolor(words[1 + z - s->topstart], walldark);
-                do {
-                    if (fillbottom(w, color, near))
-                        return true;
-                } while (heighttest(w.both, w.botv, z, near) > 0);
-            }
-        }
+        // Front wall: the side of s facing the ray, from the floor upwards.
+        for (int z = w.zbottom - 1; z >= s->topstart; z--)
+            if (fillbottomwhile(w, z, near, words + 1 + (z - s->topstart), walldark, near))
+                return true;
         w.zbottom = s->topstart;
         if (!firstslab) {
-            if (s->airstart > w.ztop) {
-                for (int z = w.ztop; z < s->airstart; z++) {
-                    if (heighttest(w.toph, w.topv, z + 1, near) > 0)
-                        continue;
-                    uint32_t color = facecolor(*(words - (s->airstart - z)), walldark);
-                    do {
-                        if (filltop(w, color, near))
-                            return true;
-                    } while (heighttest(w.toph, w.topv, z + 1, near) <= 0);
-                }
-            }
-            w.ztop = s->airstart;
-            if (heighttest(w.toph, w.topv, w.ztop, far) <= 0) {
-                uint32_t color = facecolor(words[-1], facedarkening[FACE_BOTTOM]);
-                do {
-                    if (filltop(w, color, far))
-                        return true;
-                } while (heighttest(w.toph, w.topv, w.ztop, far) <= 0);
-            }
-        }
-        if (heighttest(w.both, w.botv, w.zbottom, far) > 0) {
-            uint32_t color = facecolor(words[1], facedarkening[FACE_TOP]);
-            do {
-                if (fillbottom(w, color, far))
+            // Back wall: the lower side of the slab above, downwards.
+            for (int z = w.ztop; z < s->airstart; z++)
+                if (filltopwhile(w, z + 1, near, words - (s->airstart - z), walldark, near))
                     return true;
-            } while (heighttest(w.both, w.botv, w.zbottom, far) > 0);
+            w.ztop = s->airstart;
+            if (filltopwhile(w, w.ztop, far, words - 1, facedarkening[FACE_BOTTOM], far))
+                return true;
         }
-        return false;
+        return fillbottomwhile(w, w.zbottom, far, words + 1, facedarkening[FACE_TOP], far);
     }
 
     void removewindow(int i)
@@ -290,22 +305,9 @@ void scanray(int n, float x0, float y0, float x1, float y1, RayEntry* entries)
     }
     {
         const SlabHeader* s = c.camslab;
-        bool closed = false;
-        if (s != c.camfirst) {
-            if (heighttest(w.toph, w.topv, w.ztop, far) <= 0) {
-                uint32_t color = facecolor(slabwords(s)[-1], facedarkening[FACE_BOTTOM]);
-                do
-                    closed = walk.filltop(w, color, far);
-                while (!closed && heighttest(w.toph, w.topv, w.ztop, far) <= 0);
-            }
-        }
-        if (!closed && heighttest(w.both, w.botv, w.zbottom, far) > 0) {
-            uint32_t color = facecolor(slabwords(s)[1], facedarkening[FACE_TOP]);
-            do
-                closed = walk.fillbottom(w, color, far);
-            while (!closed && heighttest(w.both, w.botv, w.zbottom, far) > 0);
-        }
-        if (closed)
+        if (s != c.camfirst && walk.filltopwhile(w, w.ztop, far, slabwords(s) - 1, facedarkening[FACE_BOTTOM], far))
+            return;
+        if (walk.fillbottomwhile(w, w.zbottom, far, slabwords(s) + 1, facedarkening[FACE_TOP], far))
             return;
     }
 
