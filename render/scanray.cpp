@@ -333,6 +333,9 @@ void scanray(int n, float x0, float y0, float x1, float y1, RayEntry* entries)
             nextx += uint32_t(stepx);
         else
             nexty += uint32_t(stepy);
+        // The column after this one is known already: start fetching it.
+        _mm_prefetch(reinterpret_cast<const char*>(crossx ? mapcolumn(x + movex, y) : mapcolumn(x, y + movey)),
+                     _MM_HINT_T0);
         if (!walk.column(mapcolumn(x, y), near, far, walldark))
             return;
     }

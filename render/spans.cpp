@@ -2,6 +2,7 @@
 // the fog colour by the entry's distance and writes its forward depth. Four
 // pixels go through the blend and the reciprocal square root at a time.
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstring>
 
@@ -92,7 +93,7 @@ struct RowDepth {
 
 } // namespace
 
-void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e)
+void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int32_t prefetch)
 {
     const SpanSource source;
     const RowDepth row(y);
@@ -102,6 +103,7 @@ void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e)
         const RayEntry* e4[4];
         for (int k = 0; k < 4; k++) {
             e4[k] = &source.entry((uint32_t(u) >> 16) & 0xFFFF, e);
+            _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(e4[k]) + uintptr_t(intptr_t(prefetch) * 8)), _MM_HINT_T0);
             u = int32_t(uint32_t(u) + uint32_t(du));
         }
         __m128 px, py;

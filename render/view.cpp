@@ -126,6 +126,8 @@ RowSpan rowspans[MAX_YRES];
 void drawrowspans(int first, int last)
 {
     constexpr int BAND_ROWS = 8, BLOCK_COLUMNS = 128;
+    // The selector changes by the same amount from row to row.
+    int32_t ahead = last > first ? BAND_ROWS * (rowspans[first + 1].e - rowspans[first].e) : 0;
     for (int band = first; band <= last; band += BAND_ROWS) {
         int bandend = std::min(last + 1, band + BAND_ROWS);
         for (int x0 = 0; x0 < xres; x0 += BLOCK_COLUMNS) {
@@ -134,7 +136,7 @@ void drawrowspans(int first, int last)
                 const RowSpan& s = rowspans[y];
                 int a = std::max(s.k, x0), b = std::min(s.l, x1);
                 if (a < b)
-                    drawacrossrays(a, y, b, int32_t(uint32_t(s.u) + uint32_t(a - s.k) * uint32_t(s.du)), s.du, s.e);
+                    drawacrossrays(a, y, b, int32_t(uint32_t(s.u) + uint32_t(a - s.k) * uint32_t(s.du)), s.du, s.e, ahead);
             }
         }
     }

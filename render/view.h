@@ -29,7 +29,9 @@ extern int32_t ucol[MAX_XRES], ducol[MAX_XRES];
 extern int rowstart[MAX_YRES];
 
 // Span drawers: pixels x0 <= x < x1 of row y. drawacrossrays keeps the entry
-// selector e and steps the fan coordinate u by du; drawalongrays takes each
-// column's ray from ucol and steps the selector by de.
-void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e);
+// selector e and steps the fan coordinate u by du, and asks the cache for
+// the entries prefetch entries further along each ray (where the rows drawn
+// next will read); drawalongrays takes each column's ray from ucol and steps
+// the selector by de.
+void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int32_t prefetch);
 void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de);
