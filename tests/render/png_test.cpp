@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/png.h"
+#include "tools/maprender/pngwrite.h"
 
 namespace {
 
@@ -446,6 +447,31 @@ TEST(PngDecoder, LoadPngReadsAndClosesTheFile)
     f = fopen((SUITE + "basn0g16.png").c_str(), "rb");
     ASSERT_TRUE(f);
     EXPECT_EQ(loadpng(f, 32, 32), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PngWriter, PicturesReadBackThroughLibpngAndOurDecoder)
+{
+    const int w = 37, h = 23;
+    std::vector<uint32_t> picture(size_t(w) * h);
+    for (size_t i = 0; i < picture.size(); i++)
+        picture[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+    std::string path = std::string(BUILD_DIR) + "/pngwriter_roundtrip.png";
+    ASSERT_EQ(writepng(path.c_str(), picture.data(), w * 4, w, h), 1);
+    std::vector<uint8_t> file = readfile(path);
+    Reference ref = referencedecode(file);
+    ASSERT_TRUE(ref.ok);
+    ASSERT_EQ(ref.width, uint32_t(w));
+    std::vector<uint32_t> ours;
+    ASSERT_EQ(guardeddecode(file, w, h, &ours), 0);
+    for (size_t i = 0; i < picture.size(); i++) {
+        ASSERT_EQ(ref.pixels[i], picture[i] | 0xFF000000u) << i;
+        ASSERT_EQ(ours[i], picture[i] | 0xFF000000u) << i;
+    }
+    EXPECT_EQ(writepng("/nonexistent-folder/x.png", picture.data(), w * 4, w, h), 0);
 }
 
 } // namespace
