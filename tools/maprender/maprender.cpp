@@ -94,6 +94,9 @@ int main(int argc, char** argv)
     if (!havepos)
         pos.z = float(maptopz(int(pos.x), int(pos.y))) - 3.0f;
 
+    if (mapsolidpoint(pos.x, pos.y, pos.z))
+        fprintf(stderr, "maprender: the camera is inside solid ground or outside the map; nothing is drawn\n");
+
     renderinit();
     setfacedarkening();
     xres = width;
