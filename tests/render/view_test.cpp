@@ -237,6 +237,26 @@ TEST_F(View, CoarseRayStepsAndRolledCamerasStayInsideTheirBuffers)
     }
 }
 
+TEST_F(View, StripedFencesKeepManyWindowsOpen)
+{
+    // Fences one behind the other, striped one solid and one air voxel:
+    // seen from afar every gap of a fence is a window of its own, and each
+    // fence further back splits many of them again (some 30 windows at once).
+    const int x0 = 400, y0 = 100;
+    const int FENCES[] = {0, 3, 7, 12, 18, 25};
+    for (int fx : FENCES)
+        for (int dy = -30; dy <= 30; dy++)
+            for (int z = 2, ground = maptopz(x0 + fx, y0 + dy); z < ground - 1; z += 2)
+                mapbuild(x0 + fx, y0 + dy, z, 0x30A0F0);
+    Vec3 eye = {x0 - 40.5f, y0 + 0.5f, 0.5f * float(maptopz(x0 - 41, y0)) + 0.5f};
+    ASSERT_FALSE(mapsolidpoint(eye.x, eye.y, eye.z));
+    setcamera(eye, 0, 0);
+    renderview();
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x00123456u), 0);
+    Comparison c = comparewithreference("fences", pixels);
+    EXPECT_GE(c.matched, c.total * 98 / 100) << c.matched << " of " << c.total;
+}
+
 TEST_F(View, FogBlendOfOneEntry)
 {
     // A wall straight ahead 64 units away, everything else far: the wall's
