@@ -1,0 +1,132 @@
+// Images, lines and text on the bound frame buffer, clipped to the screen.
+#include "render/draw2d.h"
+
+#include <cstdlib>
+
+#include "render/render.h"
+
+namespace {
+
+// Rows that can be drawn: the screen height, within the rows the frame
+// target was bound for.
+int screenrows()
+{
+    int rows = yres < frametarget.rowoffsetrows ? yres : frametarget.rowoffsetrows;
+    return frametarget.pixels && rows > 0 ? rows : 0;
+}
+
+int screencolumns()
+{
+    return xres < 0 ? 0 : xres;
+}
+
+uint32_t* screenpixel(int x, int y)
+{
+    return reinterpret_cast<uint32_t*>(frametarget.pixels + frametarget.rowoffset[y]) + x;
+}
+
+inline uint32_t blendpixel(uint32_t source, uint32_t colour, uint32_t screen)
+{
+    uint32_t tinted[4];
+    for (int i = 0; i < 4; i++) {
+        uint32_t e = (colour >> (8 * i)) & 255;
+        if (e == 255)
+            e = 256;
+        uint32_t t = (((source >> (8 * i)) & 255) * e) >> 8;
+        tinted[i] = t > 255 ? 255 : t;
+    }
+    int32_t a = int32_t(tinted[3]);
+    if (a == 255)
+        return tinted[0] | tinted[1] << 8 | tinted[2] << 16 | tinted[3] << 24;
+    if (a == 0)
+        return screen;
+    uint32_t out = 0;
+    for (int i = 0; i < 4; i++) {
+        int32_t d = i < 3 ? int32_t((screen >> (8 * i)) & 255) : 0;
+        int32_t v = d + (((int32_t(tinted[i]) - d) * a) >> 8);
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        out |= uint32_t(v) << (8 * i);
+    }
+    return out;
+}
+
+int64_t maxof(int64_t a, int64_t b) { return a > b ? a : b; }
+int64_t minof(int64_t a, int64_t b) { return a < b ? a : b; }
+
+} // namespace
+
+void drawimage(int32_t x, int height, const void* pixels, int pitch, int width, int32_t anchorx, int32_t anchory,
+               int32_t y, int32_t xscale, int32_t yscale, uint32_t colour)
+{
+    int rows = screenrows(), columns = screencolumns();
+    if (!pixels || width <= 0 || height <= 0 || xscale <= 0 || yscale <= 0 || !rows || !columns)
+        return;
+    int64_t sx0 = int64_t(x) - ((int64_t(anchorx) * xscale) >> 16);
+    int64_t sy0 = int64_t(y) - ((int64_t(anchory) * yscale) >> 16);
+    int64_t xa = maxof(0, (sx0 + 65535) >> 16), xb = minof(columns, (int64_t(width) * xscale + sx0 + 65535) >> 16);
+    int64_t ya = maxof(0, (sy0 + 65535) >> 16), yb = minof(rows, (int64_t(height) * yscale + sy0 + 65535) >> 16);
+    if (xa >= xb || ya >= yb)
+        return;
+    int64_t ix = (int64_t(1) << 32) / xscale, iy = (int64_t(1) << 32) / yscale;
+    int64_t ubase = int64_t((__int128(-sx0) * ix) >> 16), vbase = int64_t((__int128(-sy0) * iy) >> 16);
+    const uint8_t* image = static_cast<const uint8_t*>(pixels);
+    for (int64_t sy = ya; sy < yb; sy++) {
+        int64_t v = (sy * iy + vbase) >> 16;
+        v = v < 0 ? 0 : (v >= height ? height - 1 : v);
+        const uint32_t* source = reinterpret_cast<const uint32_t*>(image + v * pitch);
+        uint32_t* out = screenpixel(0, int(sy));
+        for (int64_t sx = xa; sx < xb; sx++) {
+            int64_t u = (sx * ix + ubase) >> 16;
+            u = u < 0 ? 0 : (u >= width ? width - 1 : u);
+            uint32_t s = source[u];
+            out[sx] = colour ? blendpixel(s, colour, out[sx]) : s;
+        }
+    }
+}
+
+void drawscreenline(int x0, int y0, int x1, int y1)
+{
+    const uint32_t LINE_COLOR = 0x0000FFFF;
+    int rows = screenrows(), columns = screencolumns();
+    if (x0 == x1 && y0 == y1)
+        return;
+    auto onscreen = [&](int x, int y) { return x >= 0 && x < columns && y >= 0 && y < rows; };
+    if (!onscreen(x0, y0) || !onscreen(x1, y1))
+        return;
+    if (std::abs(x1 - x0) >= std::abs(y1 - y0)) {
+        int32_t s = int32_t((int64_t(y1 - y0) << 20) / (x1 - x0));
+        for (int x = x0 < x1 ? x0 : x1, xe = x0 < x1 ? x1 : x0; x <= xe; x++) {
+            int yy = (y0 * (1 << 20) + (x - x0) * s) >> 20;
+            if (yy >= 0 && yy < rows)
+                *screenpixel(x, yy) = LINE_COLOR;
+        }
+    } else {
+        int32_t s = int32_t((int64_t(x1 - x0) << 20) / (y1 - y0));
+        for (int y = y0 < y1 ? y0 : y1, ye = y0 < y1 ? y1 : y0; y <= ye; y++) {
+            int xx = (x0 * (1 << 20) + (y - y0) * s) >> 20;
+            if (xx >= 0 && xx < columns)
+                *screenpixel(xx, y) = LINE_COLOR;
+        }
+    }
+}
+
+void drawtext(int x, int y, uint32_t colour, const char* text)
+{
+    int rows = screenrows(), columns = screencolumns();
+    if (!text)
+        return;
+    for (int n = 0; n < GLYPH_HEIGHT; n++) {
+        int64_t sy = int64_t(y) + n;
+        if (sy < 0 || sy >= rows)
+            continue;
+        uint32_t* out = screenpixel(0, int(sy));
+        int64_t sx = x;
+        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && sx < columns;
+             c++, sx += GLYPH_WIDTH) {
+            const unsigned char* glyph = fontglyphs + GLYPH_WIDTH * *c;
+            for (int k = 0; k < GLYPH_WIDTH; k++)
+                if ((glyph[k] >> n & 1) && sx + k >= 0 && sx + k < columns)
+                    out[sx + k] = colour;
+        }
+    }
+}

@@ -1,0 +1,138 @@
+// The span drawers: each pixel takes one ray entry, blends its colour towards
+// the fog colour by the entry's distance and writes its forward depth. Four
+// pixels go through the blend and the reciprocal square root at a time.
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstring>
+
+#include "render/view.h"
+
+namespace {
+
+// Loop invariants of one span, held in locals so that the pixel stores
+// cannot make the compiler reload them.
+struct SpanSource {
+    const RayEntry* rays;
+    uint32_t lastentry;
+    const int32_t* table;
+    uint32_t lastray;
+
+    SpanSource()
+        : rays(raybuffer), lastentry(uint32_t(raycapacity - 1)), table(view.raytable), lastray(uint32_t(view.nrays - 1))
+    {
+    }
+    // Entry of ray r for selector s, kept inside the buffer whatever the
+    // geometry (a fan coordinate below 0 or past the last ray, entries that
+    // a scan left unwritten).
+    const RayEntry& entry(uint32_t r, int32_t s) const
+    {
+        uint32_t index = uint32_t(table[r < lastray ? r : lastray] + s);
+        return rays[index < lastentry ? index : lastentry];
+    }
+};
+
+inline __m128i fogweights(uint32_t distance)
+{
+    uint32_t index = distance >> 20;
+    int64_t w;
+    memcpy(&w, fogramp[index < 2047 ? index : 2047], 8);
+    return _mm_cvtsi64_si128(w);
+}
+
+// Draws count (1..4) pixels from four entries; lanes past count are computed
+// but not stored.
+inline void drawfour(uint8_t* pixel, ptrdiff_t zoffset, const RayEntry* e[4], __m128 px, __m128 py, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fog = _mm_set_epi16(0, 199, 189, 224, 0, 199, 189, 224);
+    __m128i colors = _mm_set_epi32(int(e[3]->color), int(e[2]->color), int(e[1]->color), int(e[0]->color));
+    __m128i distances =
+        _mm_set_epi32(int(e[3]->distance), int(e[2]->distance), int(e[1]->distance), int(e[0]->distance));
+    __m128i w01 = _mm_unpacklo_epi64(fogweights(e[0]->distance), fogweights(e[1]->distance));
+    __m128i w23 = _mm_unpacklo_epi64(fogweights(e[2]->distance), fogweights(e[3]->distance));
+    // c + ((2 * (fog - c)) * w >> 16) per byte, limited to 0..255.
+    __m128i lo = _mm_unpacklo_epi8(colors, zero), hi = _mm_unpackhi_epi8(colors, zero);
+    __m128i dlo = _mm_sub_epi16(fog, lo), dhi = _mm_sub_epi16(fog, hi);
+    lo = _mm_add_epi16(lo, _mm_mulhi_epi16(_mm_add_epi16(dlo, dlo), w01));
+    hi = _mm_add_epi16(hi, _mm_mulhi_epi16(_mm_add_epi16(dhi, dhi), w23));
+    __m128i out = _mm_packus_epi16(lo, hi);
+    // Forward depth = distance / |horizontal ray vector| (times K), with one
+    // Newton step on the reciprocal square root estimate.
+    __m128 q = _mm_add_ps(_mm_mul_ps(px, px), _mm_mul_ps(py, py));
+    __m128 r = _mm_rsqrt_ps(q);
+    r = _mm_mul_ps(r, _mm_sub_ps(_mm_set1_ps(1.5f), _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), q), _mm_mul_ps(r, r))));
+    __m128 depth = _mm_mul_ps(_mm_cvtepi32_ps(distances), r);
+    if (count == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), out);
+        _mm_storeu_ps(reinterpret_cast<float*>(pixel + zoffset), depth);
+        return;
+    }
+    uint32_t colorwords[4];
+    float depths[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colorwords), out);
+    _mm_storeu_ps(depths, depth);
+    memcpy(pixel, colorwords, size_t(count) * 4);
+    memcpy(pixel + zoffset, depths, size_t(count) * 4);
+}
+
+struct RowDepth {
+    __m128 ax, ay, bx, by; // px and py of the row's pixel 0, and their steps
+    RowDepth(int y)
+        : ax(_mm_set1_ps(view.ax)), ay(_mm_set1_ps(view.ay)), bx(_mm_set1_ps(view.bx * float(y) + view.cx0)),
+          by(_mm_set1_ps(view.by * float(y) + view.cy0))
+    {
+    }
+    void at(int x, __m128* px, __m128* py) const
+    {
+        __m128 xs = _mm_add_ps(_mm_set1_ps(float(x)), _mm_set_ps(3, 2, 1, 0));
+        *px = _mm_add_ps(_mm_mul_ps(ax, xs), bx);
+        *py = _mm_add_ps(_mm_mul_ps(ay, xs), by);
+    }
+};
+
+} // namespace
+
+void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int32_t prefetch)
+{
+    const SpanSource source;
+    const RowDepth row(y);
+    const ptrdiff_t zoffset = frametarget.zoffset;
+    uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
+    for (int x = x0; x < x1; x += 4, pixel += 16) {
+        const RayEntry* e4[4];
+        for (int k = 0; k < 4; k++) {
+            e4[k] = &source.entry((uint32_t(u) >> 16) & 0xFFFF, e);
+            _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(e4[k]) + uintptr_t(intptr_t(prefetch) * 8)), _MM_HINT_T0);
+            u = int32_t(uint32_t(u) + uint32_t(du));
+        }
+        __m128 px, py;
+        row.at(x, &px, &py);
+        drawfour(pixel, zoffset, e4, px, py, x1 - x < 4 ? x1 - x : 4);
+    }
+}
+
+void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de)
+{
+    if (x0 >= x1)
+        return;
+    const SpanSource source;
+    const RowDepth row(y);
+    const ptrdiff_t zoffset = frametarget.zoffset;
+    uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
+    for (int x = x0; x < x1; x += 4, pixel += 16) {
+        int count = x1 - x < 4 ? x1 - x : 4;
+        const RayEntry* e4[4];
+        for (int k = 0; k < 4; k++) {
+            int c = x + (k < count ? k : count - 1);
+            uint32_t r = (uint32_t(ucol[c]) >> 16) & 0xFFFF;
+            if (k < count)
+                ucol[c] = int32_t(uint32_t(ucol[c]) + uint32_t(ducol[c]));
+            e4[k] = &source.entry(r, e);
+            e += de;
+        }
+        __m128 px, py;
+        row.at(x, &px, &py);
+        drawfour(pixel, zoffset, e4, px, py, count);
+    }
+}

@@ -1,0 +1,477 @@
+// The PNG decoder against libpng on the PNG suite, plus hand-made damaged files.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+#include "render/png.h"
+#include "tools/maprender/pngwrite.h"
+
+namespace {
+
+// The shared test data sits beside the project checkout (one level further
+// up from a worktree).
+std::string suitefolder()
+{
+    for (const char* path : {PROJECT_ROOT "/../shared/pngsuite/", PROJECT_ROOT "/../../shared/pngsuite/"})
+        if (DIR* d = opendir(path)) {
+            closedir(d);
+            return path;
+        }
+    return PROJECT_ROOT "/../shared/pngsuite/";
+}
+const std::string SUITE = suitefolder();
+
+std::vector<uint8_t> readfile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    uint8_t chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    fclose(f);
+    return bytes;
+}
+
+struct Reference {
+    bool ok = false;
+    uint32_t width = 0, height = 0;
+    int depth = 0;
+    std::vector<uint32_t> pixels; // 0xAARRGGBB
+};
+
+struct MemoryReader {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+};
+
+void readfrommemory(png_structp p, png_bytep out, png_size_t n)
+{
+    auto* r = static_cast<MemoryReader*>(png_get_io_ptr(p));
+    if (r->at + n > r->bytes->size())
+        png_error(p, "read past the end");
+    memcpy(out, r->bytes->data() + r->at, n);
+    r->at += n;
+}
+
+// Decodes with libpng into 8-bit BGRA words: palette and low depths expanded,
+// transparency turned into alpha, no gamma handling.
+Reference referencedecode(const std::vector<uint8_t>& bytes)
+{
+    Reference r;
+    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    MemoryReader reader{&bytes, 0};
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_read_struct(&p, &info, nullptr);
+        r.ok = false;
+        return r;
+    }
+    png_set_read_fn(p, &reader, readfrommemory);
+    png_read_info(p, info);
+    r.width = png_get_image_width(p, info);
+    r.height = png_get_image_height(p, info);
+    r.depth = png_get_bit_depth(p, info);
+    png_set_expand(p);
+    png_set_strip_16(p);
+    png_set_gray_to_rgb(p);
+    png_set_add_alpha(p, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(p);
+    png_set_interlace_handling(p);
+    png_read_update_info(p, info);
+    r.pixels.resize(size_t(r.width) * r.height);
+    for (uint32_t y = 0; y < r.height; y++)
+        rows.push_back(reinterpret_cast<png_bytep>(&r.pixels[size_t(y) * r.width]));
+    png_read_image(p, rows.data());
+    png_destroy_read_struct(&p, &info, nullptr);
+    r.ok = true;
+    return r;
+}
+
+// Bit depth from the file's IHDR.
+int filedepth(const std::vector<uint8_t>& bytes) { return bytes.size() > 24 ? bytes[24] : 0; }
+
+std::vector<std::string> suitefiles()
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(SUITE.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".png")
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Decodes into a buffer with a guard word after every row and guard rows
+// around it; answers the decoder's result and checks the guards.
+int guardeddecode(const std::vector<uint8_t>& file, int width, int height, std::vector<uint32_t>* out)
+{
+    const uint32_t GUARD = 0xDEADBEEF;
+    int stride = width + 1;
+    std::vector<uint32_t> buffer(size_t(stride) * (height + 2), GUARD);
+    // An exactly sized copy lets the address sanitizer see any read past the end.
+    std::vector<uint8_t> bytes(file);
+    int result = pngdecode(bytes.data(), bytes.size(), buffer.data() + stride, stride * 4, width, height);
+    for (int x = 0; x < stride; x++) {
+        EXPECT_EQ(buffer[x], GUARD);
+        EXPECT_EQ(buffer[size_t(height + 1) * stride + x], GUARD);
+    }
+    out->assign(size_t(width) * height, 0);
+    for (int y = 0; y < height; y++) {
+        EXPECT_EQ(buffer[size_t(y + 1) * stride + width], GUARD);
+        memcpy(&(*out)[size_t(y) * width], &buffer[size_t(y + 1) * stride], size_t(width) * 4);
+    }
+    return result;
+}
+
+TEST(PngSuite, SupportedImagesMatchLibpngAndSixteenBitIsRefused)
+{
+    std::vector<std::string> names = suitefiles();
+    ASSERT_GT(names.size(), 150u) << SUITE;
+    int compared = 0, refused = 0;
+    for (const std::string& name : names) {
+        if (name[0] == 'x')
+            continue; // damaged on purpose, see below
+        std::vector<uint8_t> file = readfile(SUITE + name);
+        Reference ref = referencedecode(file);
+        ASSERT_TRUE(ref.ok) << name;
+        std::vector<uint32_t> ours;
+        int result = guardeddecode(file, int(ref.width), int(ref.height), &ours);
+        if (filedepth(file) == 16) {
+            EXPECT_EQ(result, -1) << name;
+            refused++;
+            continue;
+        }
+        ASSERT_EQ(result, 0) << name;
+        int bad = 0;
+        for (size_t i = 0; i < ours.size() && bad < 5; i++) {
+            uint32_t want = ref.pixels[i];
+            // Fully transparent pixels: the colour bytes are free.
+            bool same = ours[i] == want || ((want >> 24) == 0 && (ours[i] >> 24) == 0);
+            if (!same) {
+                bad++;
+                ADD_FAILURE() << name << " pixel " << i % ref.width << "," << i / ref.width << std::hex
+                              << " ours " << ours[i] << " libpng " << want;
+            }
+        }
+        compared++;
+    }
+    EXPECT_GT(compared, 120);
+    EXPECT_GT(refused, 20);
+}
+
+TEST(PngSuite, DamagedFiles)
+{
+    // Broken headers and missing data are refused; the signature and the
+    // CRCs are not checked, so files damaged only there decode.
+    struct { const char* name; int result; } cases[] = {
+        {"xc1n0g08.png", -1}, {"xc9n2c08.png", -1}, {"xd0n2c08.png", -1}, {"xd3n2c08.png", -1},
+        {"xd9n2c08.png", -1}, {"xdtn0g01.png", -1}, {"xcrn0g04.png", 0},  {"xlfn0g04.png", -1},
+        {"xs1n0g01.png", 0},  {"xs2n0g01.png", 0},  {"xs4n0g01.png", 0},  {"xs7n0g01.png", 0},
+        {"xcsn0g01.png", 0},  {"xhdn0g08.png", 0},
+    };
+    for (auto& c : cases) {
+        std::vector<uint8_t> file = readfile(SUITE + c.name);
+        ASSERT_FALSE(file.empty()) << c.name;
+        std::vector<uint32_t> out;
+        EXPECT_EQ(guardeddecode(file, 32, 32, &out), c.result) << c.name;
+    }
+}
+
+TEST(PngSuite, PartialRequestsCropAndLeaveTheRest)
+{
+    for (const char* name : {"basn6a08.png", "basi6a08.png", "basn3p02.png", "basi0g04.png"}) {
+        std::vector<uint8_t> file = readfile(SUITE + name);
+        Reference ref = referencedecode(file);
+        ASSERT_TRUE(ref.ok);
+        // Top-left part.
+        std::vector<uint32_t> small;
+        ASSERT_EQ(guardeddecode(file, 13, 7, &small), 0) << name;
+        for (int y = 0; y < 7; y++)
+            for (int x = 0; x < 13; x++)
+                EXPECT_EQ(small[size_t(y) * 13 + x], ref.pixels[size_t(y) * ref.width + x]) << name;
+        // Bigger than the image: the rest keeps what the buffer held.
+        const int W = 40, H = 37;
+        std::vector<uint32_t> big(size_t(W) * H, 0x01020304);
+        ASSERT_EQ(pngdecode(file.data(), file.size(), big.data(), W * 4, W, H), 0);
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                uint32_t want = (uint32_t(x) < ref.width && uint32_t(y) < ref.height)
+                                    ? ref.pixels[size_t(y) * ref.width + x] : 0x01020304u;
+                EXPECT_EQ(big[size_t(y) * W + x], want) << name;
+            }
+    }
+}
+
+// ---- Hand-made files ----
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(uint8_t(v >> s));
+}
+
+void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    put32(out, uint32_t(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+}
+
+std::vector<uint8_t> header(uint32_t w, uint32_t h, int depth, int colortype, int interlace = 0)
+{
+    std::vector<uint8_t> d;
+    put32(d, w);
+    put32(d, h);
+    d.insert(d.end(), {uint8_t(depth), uint8_t(colortype), 0, 0, uint8_t(interlace)});
+    return d;
+}
+
+const uint8_t SIGNATURE[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+// A PNG whose image data is the given zlib stream, split into IDAT chunks of
+// at most split bytes.
+std::vector<uint8_t> makepng(const std::vector<uint8_t>& ihdr, const std::vector<uint8_t>& zdata, size_t split = 1 << 30,
+                             const std::vector<std::vector<uint8_t>>& extra = {})
+{
+    std::vector<uint8_t> file(SIGNATURE, SIGNATURE + 8);
+    chunk(file, "IHDR", ihdr);
+    for (size_t i = 0; i + 1 < extra.size(); i += 2)
+        chunk(file, reinterpret_cast<const char*>(extra[i].data()), extra[i + 1]);
+    for (size_t at = 0; at < zdata.size(); at += split)
+        chunk(file, "IDAT", std::vector<uint8_t>(zdata.begin() + at, zdata.begin() + std::min(zdata.size(), at + split)));
+    chunk(file, "IEND", {});
+    return file;
+}
+
+std::vector<uint8_t> compress(const std::vector<uint8_t>& raw)
+{
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> out(size);
+    compress2(out.data(), &size, raw.data(), uLong(raw.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+// Filtered rows of an RGBA image with every filter type in turn.
+std::vector<uint8_t> rgbarows(int w, int h)
+{
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < h; y++) {
+        raw.push_back(0);
+        for (int x = 0; x < w; x++)
+            raw.insert(raw.end(), {uint8_t(x * 7 + y), uint8_t(y * 13), uint8_t(x ^ y), uint8_t(200 + (x & 3))});
+    }
+    return raw;
+}
+
+struct BitWriter {
+    std::vector<uint8_t> bytes{0x78, 0x01};
+    uint32_t acc = 0;
+    int count = 0;
+    void bits(uint32_t v, int n)
+    {
+        for (int i = 0; i < n; i++) {
+            acc |= ((v >> i) & 1) << count;
+            if (++count == 8) {
+                bytes.push_back(uint8_t(acc));
+                acc = 0;
+                count = 0;
+            }
+        }
+    }
+    void code(uint32_t v, int n) // Huffman codes go most significant bit first
+    {
+        for (int i = n - 1; i >= 0; i--)
+            bits((v >> i) & 1, 1);
+    }
+    std::vector<uint8_t> done()
+    {
+        if (count)
+            bytes.push_back(uint8_t(acc));
+        return bytes;
+    }
+};
+
+TEST(PngDecoder, GreyLevelsTransparencyAndKeys)
+{
+    // 1-bit and 2-bit grey: black/white and the four levels 0, 85, 170, 255.
+    std::vector<uint32_t> out;
+    ASSERT_EQ(guardeddecode(makepng(header(8, 1, 1, 0), compress({0, 0xA5})), 8, 1, &out), 0);
+    const uint32_t B = 0xFF000000, Wh = 0xFFFFFFFF;
+    EXPECT_EQ(out, (std::vector<uint32_t>{Wh, B, Wh, B, B, Wh, B, Wh}));
+    ASSERT_EQ(guardeddecode(makepng(header(4, 1, 2, 0), compress({0, 0x1B})), 4, 1, &out), 0);
+    EXPECT_EQ(out, (std::vector<uint32_t>{0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}));
+    // Palette with a short tRNS: the entries past it stay opaque.
+    std::vector<uint8_t> plte = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+    std::vector<uint8_t> trns = {0, 128};
+    std::vector<uint8_t> file = makepng(header(3, 1, 8, 3), compress({0, 0, 1, 2}), 1 << 30,
+                                        {{'P', 'L', 'T', 'E'}, plte, {'t', 'R', 'N', 'S'}, trns});
+    ASSERT_EQ(guardeddecode(file, 3, 1, &out), 0);
+    EXPECT_EQ(out, (std::vector<uint32_t>{0x000A141E, 0x8028323C, 0xFF46505A}));
+    // RGB colour key: alpha 0 exactly on that colour.
+    std::vector<uint8_t> key = {0, 1, 0, 2, 0, 3};
+    file = makepng(header(3, 1, 8, 2), compress({0, 1, 2, 3, 1, 2, 4, 1, 2, 3}), 1 << 30, {{'t', 'R', 'N', 'S'}, key});
+    ASSERT_EQ(guardeddecode(file, 3, 1, &out), 0);
+    EXPECT_EQ(out, (std::vector<uint32_t>{0x00010203, 0xFF010204, 0x00010203}));
+}
+
+TEST(PngDecoder, StreamSplitAcrossIdatChunksAndEarlyStop)
+{
+    const int w = 20, h = 30;
+    std::vector<uint8_t> z = compress(rgbarows(w, h));
+    std::vector<uint32_t> whole, split;
+    ASSERT_EQ(guardeddecode(makepng(header(w, h, 8, 6), z), w, h, &whole), 0);
+    ASSERT_EQ(guardeddecode(makepng(header(w, h, 8, 6), z, 1), w, h, &split), 0);
+    EXPECT_EQ(whole, split);
+    EXPECT_EQ(whole[size_t(5) * w + 3], 0xCB1A4106u);
+    // Only the first rows are asked for: a stream cut after them still decodes.
+    std::vector<uint8_t> firstrows = rgbarows(w, 4);
+    z_stream s{};
+    deflateInit(&s, 9);
+    std::vector<uint8_t> head(4096);
+    s.next_in = firstrows.data();
+    s.avail_in = uInt(firstrows.size());
+    s.next_out = head.data();
+    s.avail_out = uInt(head.size());
+    deflate(&s, Z_SYNC_FLUSH);
+    head.erase(head.end() - s.avail_out, head.end());
+    deflateEnd(&s);
+    std::vector<uint32_t> top;
+    EXPECT_EQ(guardeddecode(makepng(header(w, h, 8, 6), head), w, 4, &top), 0);
+    for (int i = 0; i < 4 * w; i++)
+        EXPECT_EQ(top[i], whole[i]);
+    EXPECT_EQ(guardeddecode(makepng(header(w, h, 8, 6), head), w, 5, &top), -1);
+}
+
+TEST(PngDecoder, MalformedFilesAreRefused)
+{
+    const int w = 16, h = 16;
+    std::vector<uint8_t> good = makepng(header(w, h, 8, 6), compress(rgbarows(w, h)), 200);
+    std::vector<uint32_t> out, reference;
+    ASSERT_EQ(guardeddecode(good, w, h, &reference), 0);
+
+    // Truncated anywhere: refused, or (cut only in the trailing bytes that are
+    // never needed) the same picture.
+    size_t lastidat = 0;
+    for (size_t at = 8; at + 8 <= good.size(); at += 12 + ((good[at] << 24) | (good[at + 1] << 16) | (good[at + 2] << 8) | good[at + 3]))
+        if (memcmp(&good[at + 4], "IDAT", 4) == 0)
+            lastidat = at;
+    for (size_t cut = 0; cut < good.size(); cut++) {
+        std::vector<uint8_t> file(good.begin(), good.begin() + cut);
+        int result = guardeddecode(file, w, h, &out);
+        if (cut < lastidat + 8) {
+            EXPECT_EQ(result, -1) << cut;
+        } else if (result == 0) {
+            EXPECT_EQ(out, reference) << cut;
+        }
+    }
+
+    struct Case { const char* what; std::vector<uint8_t> file; };
+    std::vector<Case> cases;
+    auto withlength = [&](size_t chunkat, uint32_t length) {
+        std::vector<uint8_t> f = good;
+        for (int i = 0; i < 4; i++)
+            f[chunkat + i] = uint8_t(length >> (24 - 8 * i));
+        return f;
+    };
+    cases.push_back({"IHDR length past the end", withlength(8, 0xFFFFFFF0u)});
+    cases.push_back({"IHDR too short", withlength(8, 4)});
+    cases.push_back({"IDAT length past the end", withlength(33, 0x7FFFFFFFu)});
+    cases.push_back({"sixteen bit", makepng(header(w, h, 16, 6), compress(rgbarows(w, h)))});
+    cases.push_back({"width zero", makepng(header(0, h, 8, 6), compress(rgbarows(w, h)))});
+    cases.push_back({"height too big", makepng(header(w, 0x80000000u, 8, 6), compress(rgbarows(w, h)))});
+    cases.push_back({"rgb of depth 4", makepng(header(w, h, 4, 2), compress(rgbarows(w, h)))});
+    cases.push_back({"interlace 2", makepng(header(w, h, 8, 6, 2), compress(rgbarows(w, h)))});
+    cases.push_back({"row over 65535 bytes", makepng(header(20000, 1, 8, 6), compress(std::vector<uint8_t>(80001)))});
+    std::vector<uint8_t> bad = rgbarows(w, h);
+    bad[0] = 5;
+    cases.push_back({"filter type 5", makepng(header(w, h, 8, 6), compress(bad))});
+    cases.push_back({"no IDAT", makepng(header(w, h, 8, 6), {})});
+    std::vector<uint8_t> noheader(SIGNATURE, SIGNATURE + 8);
+    chunk(noheader, "IDAT", compress(rgbarows(w, h)));
+    cases.push_back({"IDAT before IHDR", noheader});
+    // Stored block whose NLEN is not the complement of LEN.
+    std::vector<uint8_t> stored = {0x78, 0x01, 0x01, 0x05, 0x00, 0xFA, 0xFE, 0, 1, 2, 3, 4};
+    cases.push_back({"bad stored block", makepng(header(1, 1, 8, 6), stored)});
+    BitWriter reserved;
+    reserved.bits(1, 1);
+    reserved.bits(3, 2);
+    reserved.bits(0, 16);
+    cases.push_back({"reserved block type", makepng(header(1, 1, 8, 6), reserved.done())});
+    BitWriter far;
+    far.bits(1, 1);
+    far.bits(1, 2);       // fixed codes
+    far.code(1, 7);       // length 3
+    far.code(0, 5);       // distance 1, before any output
+    far.code(0, 7);       // end of block
+    cases.push_back({"distance too far", makepng(header(1, 1, 8, 6), far.done())});
+    // The stream needs more data than the IDAT chunks hold.
+    std::vector<uint8_t> z = compress(rgbarows(w, h));
+    z.resize(z.size() / 2);
+    cases.push_back({"stream past the last IDAT", makepng(header(w, h, 8, 6), z, 50)});
+    // The stream ends before the rows are complete.
+    cases.push_back({"stream ends early", makepng(header(w, h, 8, 6), compress(rgbarows(w, h - 1)))});
+    for (const Case& c : cases)
+        EXPECT_EQ(guardeddecode(c.file, w, h, &out), -1) << c.what;
+    // Stored blocks themselves decode.
+    std::vector<uint8_t> okstored = {0x78, 0x01, 0x01, 0x05, 0x00, 0xFA, 0xFF, 0, 1, 2, 3, 4};
+    ASSERT_EQ(guardeddecode(makepng(header(1, 1, 8, 6), okstored), 1, 1, &out), 0);
+    EXPECT_EQ(out[0], 0x04010203u);
+}
+
+TEST(PngDecoder, LoadPngReadsAndClosesTheFile)
+{
+    FILE* f = fopen((SUITE + "basn6a08.png").c_str(), "rb");
+    ASSERT_TRUE(f);
+    uint32_t* image = loadpng(f, 32, 32);
+    ASSERT_TRUE(image);
+    Reference ref = referencedecode(readfile(SUITE + "basn6a08.png"));
+    EXPECT_EQ(memcmp(image, ref.pixels.data(), 32 * 32 * 4), 0);
+    free(image);
+    f = fopen((SUITE + "basn0g16.png").c_str(), "rb");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(loadpng(f, 32, 32), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PngWriter, PicturesReadBackThroughLibpngAndOurDecoder)
+{
+    const int w = 37, h = 23;
+    std::vector<uint32_t> picture(size_t(w) * h);
+    for (size_t i = 0; i < picture.size(); i++)
+        picture[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+    std::string path = std::string(BUILD_DIR) + "/pngwriter_roundtrip.png";
+    ASSERT_EQ(writepng(path.c_str(), picture.data(), w * 4, w, h), 1);
+    std::vector<uint8_t> file = readfile(path);
+    Reference ref = referencedecode(file);
+    ASSERT_TRUE(ref.ok);
+    ASSERT_EQ(ref.width, uint32_t(w));
+    std::vector<uint32_t> ours;
+    ASSERT_EQ(guardeddecode(file, w, h, &ours), 0);
+    for (size_t i = 0; i < picture.size(); i++) {
+        ASSERT_EQ(ref.pixels[i], picture[i] | 0xFF000000u) << i;
+        ASSERT_EQ(ours[i], picture[i] | 0xFF000000u) << i;
+    }
+    EXPECT_EQ(writepng("/nonexistent-folder/x.png", picture.data(), w * 4, w, h), 0);
+}
+
+} // namespace

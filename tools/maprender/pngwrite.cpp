@@ -1,0 +1,55 @@
+#include "tools/maprender/pngwrite.h"
+
+#include <cstdio>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
+}
+
+void putchunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    put32(out, uint32_t(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+}
+
+} // namespace
+
+int writepng(const char* path, const uint32_t* pixels, int pitch, int width, int height)
+{
+    std::vector<uint8_t> raw;
+    raw.reserve(size_t(width * 3 + 1) * size_t(height));
+    for (int y = 0; y < height; y++) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+        raw.push_back(0); // no filter
+        for (int x = 0; x < width; x++)
+            raw.insert(raw.end(), {uint8_t(row[x] >> 16), uint8_t(row[x] >> 8), uint8_t(row[x])});
+    }
+    uLongf packedsize = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packedsize);
+    if (compress2(packed.data(), &packedsize, raw.data(), uLong(raw.size()), 6) != Z_OK)
+        return 0;
+    packed.resize(packedsize);
+
+    std::vector<uint8_t> file = {137, 80, 78, 71, 13, 10, 26, 10};
+    std::vector<uint8_t> header;
+    put32(header, uint32_t(width));
+    put32(header, uint32_t(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, not interlaced
+    putchunk(file, "IHDR", header);
+    putchunk(file, "IDAT", packed);
+    putchunk(file, "IEND", {});
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return 0;
+    bool ok = fwrite(file.data(), 1, file.size(), f) == file.size();
+    return fclose(f) == 0 && ok;
+}
