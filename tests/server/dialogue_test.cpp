@@ -34,9 +34,9 @@ std::string folderwith(const std::string& config, const std::vector<std::pair<st
     return dir;
 }
 
-struct Run {
+struct DialogueRun {
     ServerProcess process;
-    ~Run()
+    ~DialogueRun()
     {
         serverkill(process);
         removefolder(process.dir);
@@ -44,7 +44,7 @@ struct Run {
 };
 
 // Starts the server in dir with the answers and waits for the set-up to end.
-int runsetup(Run& run, const std::string& dir, const std::string& answers)
+int runsetup(DialogueRun& run, const std::string& dir, const std::string& answers)
 {
     if (!serverstart(run.process, dir))
         return 0;
@@ -52,20 +52,13 @@ int runsetup(Run& run, const std::string& dir, const std::string& answers)
     return serverwaitfor(run.process, FINISHED, 10000);
 }
 
-int quit(Run& run)
+int quit(DialogueRun& run)
 {
     serverinput(run.process, "quit\n");
     EXPECT_TRUE(serverwaitexit(run.process, 10000));
     return run.process.status;
 }
 
-// The game state and map a client receives from the running server.
-TestClient download(unsigned release)
-{
-    TestClient c;
-    EXPECT_TRUE(clientjoin(c, release));
-    return c;
-}
 
 int toponmap(const TestClient& c)
 {
@@ -78,7 +71,7 @@ int toponmap(const TestClient& c)
 
 TEST(ServerDialogue, PrintsEveryTextInOrderAndRetriesBadAnswers)
 {
-    Run run;
+    DialogueRun run;
     std::string dir = folderwith("caplimit 2\n", {{"GEN", 30}, {"my map", 20}});
     ASSERT_TRUE(runsetup(run, dir, "nosuchmap\n\n  my map\n0\n33\n-1\nabc\n0x20\nMy Server 7\nmaybe\nno\n"));
     std::string expected = MAP_PROMPT + MAP_PROMPT + PORT_TEXT + PLAYERS_PROMPT + PLAYERS_PROMPT + PLAYERS_PROMPT +
@@ -86,7 +79,8 @@ TEST(ServerDialogue, PrintsEveryTextInOrderAndRetriesBadAnswers)
                            ADVERTISE_PROMPT + FINISHED;
     EXPECT_EQ(run.process.text, expected);
     // "my map" was loaded (the leading spaces are skipped as white space).
-    TestClient c = download(releaseof("test client"));
+    TestClient c;
+    EXPECT_TRUE(clientjoin(c, releaseof("test client")));
     EXPECT_EQ(c.rows, 512);
     EXPECT_EQ(c.state.caplimit, 2);
     EXPECT_EQ(toponmap(c), 20);
@@ -97,16 +91,17 @@ TEST(ServerDialogue, PrintsEveryTextInOrderAndRetriesBadAnswers)
 TEST(ServerDialogue, CapitalGenOpensTheFileAndLowercaseGenGenerates)
 {
     {
-        Run run;
+        DialogueRun run;
         ASSERT_TRUE(runsetup(run, folderwith("", {{"GEN", 30}}), "GEN\n32\nx\nn\n"));
         EXPECT_EQ(run.process.text.find("Generating Map..."), std::string::npos);
-        TestClient c = download(releaseof("test client"));
+        TestClient c;
+    EXPECT_TRUE(clientjoin(c, releaseof("test client")));
         EXPECT_EQ(toponmap(c), 30);
         clientclose(c);
         EXPECT_EQ(quit(run), 0);
     }
     {
-        Run run;
+        DialogueRun run;
         ASSERT_TRUE(runsetup(run, folderwith("", {{"GEN", 30}}), "gen\n32\nx\nn\n"));
         EXPECT_EQ(run.process.text.rfind(MAP_PROMPT + "Generating Map...\n" + PORT_TEXT, 0), 0u);
         EXPECT_EQ(quit(run), 0);
@@ -124,9 +119,10 @@ TEST(ServerDialogue, CaplimitFromConfig)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.config);
-        Run run;
+        DialogueRun run;
         ASSERT_TRUE(runsetup(run, folderwith(c.config, {{"flat", 40}}), "flat\n4\nx\nn\n"));
-        TestClient client = download(releaseof("test client"));
+        TestClient client;
+    EXPECT_TRUE(clientjoin(client, releaseof("test client")));
         EXPECT_EQ(client.state.caplimit, c.caplimit);
         clientclose(client);
         EXPECT_EQ(quit(run), 0);
@@ -141,16 +137,17 @@ TEST(ServerDialogue, MaxPlayersTakesTheLowEightBits)
     } cases[] = {{"0\n33\n-1\n32\n", 4}, {"0x20\n", 1}, {"288\n", 1}, {"040\n", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answers);
-        Run run;
+        DialogueRun run;
         ASSERT_TRUE(runsetup(run, folderwith("", {{"flat", 40}}), std::string("flat\n") + c.answers + "x\nn\n"));
         EXPECT_EQ(countof(run.process.text, PLAYERS_PROMPT), c.prompts);
         EXPECT_EQ(quit(run), 0);
     }
     // 257 is taken as 1: a second client finds no slot.
-    Run run;
+    DialogueRun run;
     ASSERT_TRUE(runsetup(run, folderwith("", {{"flat", 40}}), "flat\n257\nx\nn\n"));
     unsigned release = releaseof("test client");
-    TestClient first = download(release);
+    TestClient first;
+    EXPECT_TRUE(clientjoin(first, release));
     TestClient second;
     EXPECT_FALSE(clientjoin(second, release, "127.0.0.2", 1500));
     clientclose(second);
@@ -168,7 +165,7 @@ TEST(ServerDialogue, AdvertiseYesSendsTheInfoToTheMasterServer)
         ENetHost* master = enet_host_create(&address, 4, 1, 0, 0);
         ASSERT_NE(master, nullptr);
         enet_host_compress_with_range_coder(master);
-        Run run;
+        DialogueRun run;
         std::string dir = folderwith("master 127.0.0.1\n", {{"flat", 40}});
         ASSERT_TRUE(serverstart(run.process, dir));
         serverinput(run.process, std::string("flat\n12\nBrickWar\n") + answer + "\n");
@@ -192,7 +189,15 @@ TEST(ServerDialogue, AdvertiseYesSendsTheInfoToTheMasterServer)
         EXPECT_NE(run.process.text.find(ADVERTISE_PROMPT + "yes\nConnecting to Master Game Server\nSending server "
                                                            "info\nSent!\n" + DONE_TEXT + FINISHED),
                   std::string::npos);
-        EXPECT_EQ(quit(run), 0);
+        // The master link is closed politely at "quit": keep answering it.
+        serverinput(run.process, "quit\n");
+        for (int i = 0; i < 500 && !serverwaitexit(run.process, 0); i++) {
+            ENetEvent e;
+            while (enet_host_service(master, &e, 10) > 0)
+                if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(e.packet);
+        }
+        EXPECT_EQ(run.process.status, 0);
         enet_host_destroy(master);
     }
 }
@@ -201,7 +206,7 @@ TEST(ServerDialogue, StartUpFailuresEndWithAFailureStatus)
 {
     {
         // No client.exe beside the server.
-        Run run;
+        DialogueRun run;
         ASSERT_TRUE(serverstart(run.process, folderwith("", {{"flat", 40}}, "")));
         serverinput(run.process, "flat\n");
         ASSERT_TRUE(serverwaitexit(run.process, 10000));
@@ -210,7 +215,7 @@ TEST(ServerDialogue, StartUpFailuresEndWithAFailureStatus)
     }
     {
         // End of input in the middle of the dialogue.
-        Run run;
+        DialogueRun run;
         ASSERT_TRUE(serverstart(run.process, folderwith("", {{"flat", 40}})));
         serverinput(run.process, "flat\nabc\n");
         serverendinput(run.process);
@@ -220,7 +225,7 @@ TEST(ServerDialogue, StartUpFailuresEndWithAFailureStatus)
     }
     {
         // A damaged map file is refused with its reason and the name asked again.
-        Run run;
+        DialogueRun run;
         std::string dir = folderwith("", {{"flat", 40}});
         FILE* f = fopen((dir + "/vxl/broken.vxl").c_str(), "wb");
         fwrite("\x05\x10\x10", 1, 3, f);

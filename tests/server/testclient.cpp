@@ -110,6 +110,11 @@ int clientjoin(TestClient& c, unsigned release, const char* source, int millisec
     return c.joined;
 }
 
+TestClient::~TestClient()
+{
+    clientclose(*this);
+}
+
 void clientclose(TestClient& c)
 {
     if (c.host) {

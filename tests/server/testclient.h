@@ -27,6 +27,11 @@ struct TestClient {
     GameStateInfo state;
     int joined = 0; // the game state has arrived
     std::vector<std::vector<uint8_t>> inbox; // messages after the game state
+
+    TestClient() = default;
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+    ~TestClient();
 };
 
 // source: the local address to send from (every 127.0.0.x reaches the server),
