@@ -67,7 +67,8 @@ struct PlayerState {
 
 extern PlayerState players[MAX_PLAYERS];
 
-// Fills a fresh record for slot (alive, connected, full stock, off the map).
+// Fills a fresh record for slot (alive, connected, full stock, off the map);
+// the server's peer of the slot is kept.
 void playerinit(int slot, int tool, int weapon, int team, int score, uint32_t blockcolor, const char* name);
 // Puts a living player on top of column (x, y).
 void playerspawn(int slot, int x, int y);

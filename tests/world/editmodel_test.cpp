@@ -42,11 +42,13 @@ void checkcolumn(DenseWorld& dense, const std::vector<uint32_t>& colours, int x,
         bool exposed = (z == 0 || !dense.at(x, y, z - 1)) || !dense.at(x, y, z + 1) || !dense.at(x - 1, y, z) ||
                        !dense.at(x + 1, y, z) || !dense.at(x, y - 1, z) || !dense.at(x, y + 1, z);
         uint32_t* slot = mapcolorslot(x, y, z);
-        if (exposed)
+        if (exposed) {
             ASSERT_NE(slot, nullptr) << "exposed voxel without colour " << x << "," << y << "," << z;
+        }
         uint32_t old = colours[(size_t(columnindex(x, y)) << 6) | size_t(z)];
-        if (slot && old)
+        if (slot && old) {
             ASSERT_EQ(*slot, old) << "survivor recoloured " << x << "," << y << "," << z;
+        }
     }
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// Making and ending the game connection: the client's connect and disconnect,
+// and the server's admission test for a new peer.
+#include <cstdint>
+
+#include "net/transport.h"
+#include "simulation/player.h"
+
+// Client: creates the client host, connects to (address, port) with the
+// release value as connect data and waits up to 2500 ms for the connection.
+// address is an IPv4 address in network byte order. 0 when connected; 1 when
+// the host, the coder or the connect could not be set up or no connection came
+// within the wait (the host is then destroyed again).
+int connecttoserver(NetHost* client, uint32_t address, uint32_t release, uint16_t port = GAME_PORT);
+
+// Client: ends the game connection politely (netclose); the host stays for
+// nethostdestroy.
+void disconnectfromserver(NetHost* client);
+
+// Server: the slot a new connection gets, or -1 when it must be refused: its
+// connect data differs from the release value, no slot below maxplayers is free
+// (slots[i].connected), or it comes from the last kicked address (0: none).
+// address and lastkickedip are IPv4 addresses in network byte order.
+int admitslot(uint32_t connectdata, uint32_t release, const PlayerState* slots, int maxplayers, uint32_t address,
+              uint32_t lastkickedip);
+
+// Server, on a connect event: the admitted slot, or -1 after resetting the
+// peer. The game host's peer count is the player limit.
+int admitconnection(const ENetEvent& event, uint32_t release, const PlayerState* slots, uint32_t lastkickedip);
