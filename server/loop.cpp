@@ -4,7 +4,8 @@
 #include "server/commands.h"
 #include "server/consoleinput.h"
 #include "server/grenades.h"
-#include "server/master.h"
+#include "net/master.h"
+#include "world/detach.h"
 #include "server/messages.h"
 #include "server/players.h"
 #include "server/rules.h"
@@ -20,17 +21,16 @@
 namespace {
 
 constexpr float TICK_SECONDS = 1.0f / 60.0f;
-constexpr int MASTER_UPDATE_SECONDS = 10;
 
 void servicegamehost()
 {
     ENetEvent event;
-    if (enet_host_service(server.host, &event, 0) <= 0)
+    if (enet_host_service(server.game.host, &event, 0) <= 0)
         return;
     int slot;
     switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
-        playeraccept(event.peer, event.data);
+        playeraccept(event);
         break;
     case ENET_EVENT_TYPE_DISCONNECT:
         slot = peerslot(event.peer);
@@ -90,30 +90,31 @@ void servertick()
     server.previoustick = server.now;
     gametime = server.now;
     framedelta = server.dt;
-    masterservice();
+    if (server.master.host && masterservice(&server.master)) {
+        printf("%s", MASTER_DISCONNECT_TEXT);
+        consolereprint();
+    }
     servicegamehost();
     int64_t second = serversecond();
     votecheck();
     server.newsecond = second != server.lastsecond;
     server.lastsecond = second;
-    if (server.masterpending && second > server.nextmasterupdate) {
-        mastercount();
-        server.nextmasterupdate = second + MASTER_UPDATE_SECONDS;
-        server.masterpending = 0;
-    }
+    mastercount(&server.master, &server.playercount, &server.masterpending, &server.nextmasterupdate, second);
     updateplayers(second);
     settleobjects();
     grenadesupdate(server.now, server.dt);
-    detachupdate();
+    detachscan();
+    detachserverhandle();
+    detachborders();
 }
 
 void servershutdown()
 {
-    masterclose();
-    if (server.host)
-        enet_host_destroy(server.host);
-    server.host = nullptr;
-    enet_deinitialize();
+    if (server.master.peer)
+        masterdisconnect(&server.master);
+    nethostdestroy(&server.master);
+    nethostdestroy(&server.game);
+    netshutdown();
 }
 
 int serverloop()

@@ -7,7 +7,7 @@
 #include "server/send.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
-#include "server/standin.h"
+#include "simulation/raycast.h"
 #include "simulation/weapons.h"
 
 #include <cmath>
@@ -151,7 +151,7 @@ void grenade(int slot, const unsigned char* data, int length)
     if (!(fuse >= 0.0f && fuse <= 3.0f))
         return;
     PlayerState& p = players[slot];
-    if (p.grenades < 1 || server.grenadecount >= MAX_SERVER_GRENADES)
+    if (p.grenades < 1 || server.grenadecount >= MAX_GRENADES)
         return;
     p.grenades--;
     unsigned char m[6];

@@ -1,5 +1,6 @@
 #include "server/players.h"
 
+#include "net/connection.h"
 #include "server/joinsequence.h"
 #include "server/rules.h"
 #include "server/send.h"
@@ -46,19 +47,12 @@ int peerslot(const _ENetPeer* peer)
     return slot >= 0 && slot < MAX_PLAYERS ? slot : -1;
 }
 
-void playeraccept(_ENetPeer* peer, unsigned connectdata)
+void playeraccept(const ENetEvent& event)
 {
-    if (connectdata != server.releasevalue) {
-        enet_peer_reset(peer);
+    int slot = admitconnection(event, server.releasevalue, players, server.lastkickedip);
+    if (slot < 0)
         return;
-    }
-    int slot = 0;
-    while (slot < MAX_PLAYERS && players[slot].connected)
-        slot++;
-    if (slot >= int(server.host->peerCount) || peer->address.host == server.lastkickedip) {
-        enet_peer_reset(peer);
-        return;
-    }
+    ENetPeer* peer = event.peer;
     char address[INET_ADDRSTRLEN];
     in_addr a;
     a.s_addr = peer->address.host;
@@ -69,8 +63,11 @@ void playeraccept(_ENetPeer* peer, unsigned connectdata)
     clearslot(slot, peer);
     peer->data = &players[slot].playerid;
     server.masterpending = 1;
-    sendmap(slot);
-    sendgamestate(slot);
+    // A map whose rows do not fit a message cannot be sent; the peer is dropped.
+    if (sendjoinsequence(slot) != 0) {
+        netreset(peer);
+        removeplayer(slot, 0);
+    }
 }
 
 void removeplayer(int slot, int kicked)
@@ -83,7 +80,7 @@ void removeplayer(int slot, int kicked)
         server.lastkickedip = peer ? peer->address.host : 0;
         if (peer) {
             peer->data = nullptr;
-            enet_peer_reset(peer);
+            netreset(peer);
         }
         char text[32];
         snprintf(text, sizeof text, "%s kicked", p.name);

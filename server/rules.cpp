@@ -8,7 +8,7 @@
 #include "world/voxelmap.h"
 
 #include <cstring>
-#include <enet/enet.h>
+#include "net/transport.h"
 
 namespace {
 
@@ -66,8 +66,7 @@ void win(int capturer)
         const PlayerState& p = players[i];
         if (p.connected && p.alive && p.team >= 0) {
             spawnannounce(i, 0);
-            if (server.host)
-                enet_host_flush(server.host);
+            netflush(&server.game);
         }
     }
 }

@@ -43,13 +43,13 @@ void sendone(int slot, const void* data, int length, int kind)
 
 void sendset(int set, int subject, const void* data, int length, int kind)
 {
-    if (!server.host)
+    if (!server.game.host)
         return;
     ENetPacket* packet = makepacket(data, length, kind);
     if (!packet)
         return;
     if (set == TO_ALL) {
-        enet_host_broadcast(server.host, 0, packet);
+        broadcast(&server.game, packet);
         return;
     }
     for (int i = 0; i < MAX_PLAYERS; i++)

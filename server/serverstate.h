@@ -2,13 +2,9 @@
 // The server's game-wide state: one record for the whole program.
 #include <cstdint>
 
-#include "server/standin.h"
+#include "net/transport.h"
+#include "simulation/grenade.h"
 
-struct _ENetHost;
-struct _ENetPeer;
-
-constexpr int GAME_PORT = 32887;
-constexpr int MAX_SERVER_GRENADES = 16;
 constexpr int CONSOLE_LINE_SIZE = 64;
 constexpr int VOTE_SECONDS = 30;
 constexpr int MAX_VOTERS = 8;
@@ -23,9 +19,8 @@ struct GameObject {
 
 
 struct ServerState {
-    _ENetHost* host;
-    _ENetHost* masterhost;
-    _ENetPeer* masterpeer;
+    NetHost game;   // the game host on GAME_PORT
+    NetHost master; // the master link; no host when not advertising
     int maxplayers;
     char servername[32];
     int caplimit;
@@ -41,7 +36,7 @@ struct ServerState {
     GameObject objects[OBJECT_COUNT];
     int carrier[2]; // per team: slot carrying the other team's intel, -1 none
     int teamscore[2];
-    Grenade grenades[MAX_SERVER_GRENADES];
+    Grenade grenades[MAX_GRENADES];
     int grenadecount;
     int votetarget;
     int64_t voteend;

@@ -2,10 +2,11 @@
 
 #include "server/consoleinput.h"
 #include "server/loop.h"
-#include "server/master.h"
+#include "net/master.h"
 #include "server/rules.h"
 #include "server/serverstate.h"
-#include "server/standin.h"
+#include "net/release.h"
+#include "world/detach.h"
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "simulation/player.h"
@@ -111,21 +112,12 @@ int readreleasevalue()
         consolepause();
         return -1;
     }
-    long length = -1;
-    if (fseek(f, 0, SEEK_END) == 0)
-        length = ftell(f);
-    rewind(f);
-    void* bytes = length >= 0 ? malloc(size_t(length) + 1) : nullptr;
-    size_t got = bytes ? fread(bytes, 1, size_t(length), f) : 0;
     fclose(f);
-    if (!bytes || got < size_t(length)) {
-        free(bytes);
+    if (releasevalueoffile("client.exe", &server.releasevalue) != 0) {
         printf("Could not open client for version checks\n");
         consolepause();
         return -1;
     }
-    server.releasevalue = releasevalue(bytes, got);
-    free(bytes);
     return 0;
 }
 
@@ -167,13 +159,11 @@ int createhost()
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = GAME_PORT;
-    server.host = enet_host_create(&address, size_t(server.maxplayers), 1, 0, 0);
-    if (!server.host) {
+    if (nethostcreate(&server.game, &address, server.maxplayers) != 0) {
         printf("Error creating server\n");
         consolepause();
         return -1;
     }
-    enet_host_compress_with_range_coder(server.host);
     printf("Started Server\n");
     return 0;
 }
@@ -192,11 +182,13 @@ int askadvertise()
             continue;
         printf("yes\nConnecting to Master Game Server\n");
         fflush(stdout);
-        if (masterconnect() != 0) {
+        char hostname[64];
+        masterhostname(hostname, sizeof hostname);
+        if (masterconnect(&server.master, hostname) != 0) {
             printf("Error connecting to master server...\n");
         } else {
             printf("Sending server info\n");
-            if (mastersendinfo(server.maxplayers, server.servername) != 0) {
+            if (mastersendinfo(&server.master, server.maxplayers, server.servername) != 0) {
                 printf("Error sending server info!\n");
                 consolepause();
                 return -1;
@@ -240,10 +232,10 @@ int servermain()
     detachsweep();
     resetbookkeeping();
     server.caplimit = readcaplimit();
-    if (enet_initialize() != 0)
+    if (netstartup() != 0)
         return -1;
     if (enterprogramfolder() < 0 || readreleasevalue() < 0) {
-        enet_deinitialize();
+        netshutdown();
         return -1;
     }
     printf("REMEMBER TO OPEN/FORWARD UDP PORT 32887 ON YOUR ROUTER\n");
