@@ -55,8 +55,9 @@ std::vector<int32_t> worldspans()
 
 void removefolder(const std::string& dir)
 {
-    if (dir.rfind("/tmp/brickfray-server-", 0) == 0)
+    if (dir.rfind("/tmp/brickfray-server-", 0) == 0) {
         EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
 }
 
 int startgame(GameServer& g, const std::string& config, int maxplayers)
@@ -71,6 +72,14 @@ int startgame(GameServer& g, const std::string& config, int maxplayers)
         return 0;
     serverinput(g.process, "flat\n" + std::to_string(maxplayers) + "\nTest Server\nn\n");
     return serverwaitfor(g.process, "\"quit\" to quit\n", 10000);
+}
+
+GameServer::~GameServer()
+{
+    if (process.pid > 0) {
+        serverkill(process);
+        removefolder(process.dir);
+    }
 }
 
 int stopgame(GameServer& g)

@@ -20,6 +20,8 @@ std::vector<int32_t> worldspans();
 struct GameServer {
     ServerProcess process;
     unsigned release = 0;
+    // A test that stopped early must not leave its server holding the port.
+    ~GameServer();
 };
 
 // A server on the flat world "flat" with the config given, answered

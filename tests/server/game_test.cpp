@@ -327,10 +327,12 @@ TEST_F(ServerGame, DeathsRespawnAfterFiveToSixSecondsWithChanges)
         EXPECT_LE(elapsed, 7.0);
         int slot, x, y, weapon;
         spawncolumn(m, &slot, &x, &y, &weapon);
-        if (slot == u.slot)
+        if (slot == u.slot) {
             EXPECT_EQ(weapon, 1);
-        if (slot == v.slot)
+        }
+        if (slot == v.slot) {
             EXPECT_GE(x, 384);
+        }
         respawned += slot == t.slot || slot == u.slot || slot == v.slot;
     }
     EXPECT_EQ(countmessages(s.client, 13, 15), 0);
@@ -339,8 +341,9 @@ TEST_F(ServerGame, DeathsRespawnAfterFiveToSixSecondsWithChanges)
     ASSERT_TRUE(clientjoin(late, game.release, newaddress().c_str()));
     all.push_back(&late);
     for (const auto& r : late.records)
-        if (int(wordof(r) >> 4 & 31) == s.slot)
+        if (int(wordof(r) >> 4 & 31) == s.slot) {
             EXPECT_EQ(wordof(r) >> 14 & 1023, 1u);
+        }
 }
 
 TEST_F(ServerGame, ChatGoesToJoinedOthersOrTheTeam)
