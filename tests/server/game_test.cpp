@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "simulation/weapons.h"
@@ -430,4 +431,114 @@ TEST_F(ServerGame, ConsoleCommandsAndTheLineEditor)
     ASSERT_TRUE(serverwaitfor(game.process, "\nkic\nPlayer " + std::to_string(a.slot) + " kicked\n", 3000, from));
     EXPECT_EQ(game.process.text.substr(from),
               "\nInvalid command\n\nInvalid command\n\nkic\nPlayer " + std::to_string(a.slot) + " kicked\n");
+}
+
+TEST_F(ServerGame, MalformedPacketsOfEveryIdChangeNothing)
+{
+    Player a, o;
+    ASSERT_TRUE(join(a, 0, 0, "Ann"));
+    ASSERT_TRUE(join(o, 1, 0, "Olaf"));
+    TestClient stranger; // connected, never joined
+    ASSERT_TRUE(clientjoin(stranger, game.release, newaddress().c_str()));
+    all.push_back(&stranger);
+    aimat(a, o);
+    pumpclients(all, 100);
+    TestClient before;
+    ASSERT_TRUE(clientjoin(before, game.release, newaddress().c_str()));
+    all.push_back(&before);
+    ASSERT_TRUE(loadworld(before.map));
+    std::vector<int32_t> mapbefore = worldspans();
+
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    auto grenade = [](float fuse, size_t length) {
+        std::vector<uint8_t> m(length, 0);
+        m[0] = 5;
+        memcpy(&m[1], &fuse, std::min<size_t>(4, length - 1));
+        return m;
+    };
+    auto resized = [](std::vector<uint8_t> m, size_t length) {
+        m.resize(length, 0);
+        return m;
+    };
+    const std::vector<std::vector<uint8_t>> reliable = {
+        {0x12, 0},                                                    // move keys, 2 bytes
+        {0x23, 0},                                                    // action keys, 2 bytes
+        {0x14},                                                       // hit, 1 byte
+        {0x14, uint8_t(o.slot), 0},                                   // hit, 3 bytes
+        {0x14, 200},                                                  // hit on slot 200
+        {0x14, 40},                                                   // hit on slot 40
+        {0x04, uint8_t(o.slot)},                                      // body part 0
+        {0x74, uint8_t(o.slot)},                                      // body part 7
+        grenade(1.0f, 4), grenade(1.0f, 6), grenade(nan, 5), grenade(-1.0f, 5), grenade(3.5f, 5), grenade(inf, 5),
+        {0x26, 0},                                                    // tool, 2 bytes
+        {0x56},                                                       // tool 5
+        {0xF6},                                                       // tool 15
+        resized(msgword(7u | 0x123456u << 4), 3), resized(msgword(7u | 0x123456u << 4), 5),
+        {0x18, 0},                                                    // weapon change, 2 bytes
+        {uint8_t(8 | 1 << 4 | 7 << 5)},                               // weapon 7
+        {uint8_t(8 | 0 << 4 | 5 << 5)},                               // team 5
+        {0x09, 1, 2}, {0x0A, 0, 0, 0}, {0x1C, 3}, {0x0C, 0, 0, 0}, {0x0D, 0}, {0x0F, 1, 2, 3, 4},
+        resized(msgblock(1, 10, 10, 30), 3), resized(msgblock(1, 10, 10, 30), 5),
+        msgblock(1, 10, 10, 63), msgword(11u | 1u << 4 | 10u << 6 | 10u << 15 | 0xFFu << 24),
+        msgblock(3, int(a.pos[0]), int(a.pos[1]), FLAT_TOP),
+    };
+    const std::vector<std::vector<uint8_t>> unsequenced = {
+        resized(msgfloats(0, a.pos[0], a.pos[1], a.pos[2]), 12), resized(msgfloats(0, a.pos[0] + 1, a.pos[1], 0), 14),
+        msgfloats(0, nan, a.pos[1], a.pos[2]), msgfloats(0, a.pos[0], inf, a.pos[2]),
+        msgfloats(0, a.pos[0], a.pos[1], nan), resized(msgfloats(1, 1, 0, 0), 12), resized(msgfloats(1, 1, 0, 0), 14),
+        msgfloats(1, nan, 0, 0), msgfloats(1, 0, inf, 0),
+    };
+    for (const auto& m : unsequenced) {
+        clientsend(a.client, m, 1);
+        pumpclients(all, 20);
+    }
+    for (const auto& m : reliable)
+        clientsend(a.client, m);
+    // A join that is too short or names a weapon that does not exist.
+    clientsend(stranger, {0x08});
+    clientsend(stranger, msgjoin(0, 5, "Bad"));
+    // The last message of the batch: a chat line without its NUL, cut to 95 characters.
+    std::vector<uint8_t> longchat(1 + 300, 'x');
+    longchat[0] = 0x1E;
+    clientsend(a.client, longchat);
+    std::vector<uint8_t> chat = waitmessage(o.client, all, 0x1E, 0xFF, 5000);
+    ASSERT_EQ(chat.size(), 2 + 95 + 1u);
+    EXPECT_EQ(chat[1], a.slot);
+    EXPECT_EQ(textof(chat, 2), std::string(95, 'x'));
+    pumpclients(all, 300);
+    // Nothing reached the others but the periodic positions, which still
+    // show a where it stood.
+    int positions = 0;
+    for (const auto& m : o.client.inbox) {
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(m[0], 0) << "message id " << int(m[0] & 15);
+        if (m.size() == 14 && m[1] == a.slot) {
+            EXPECT_FLOAT_EQ(floatof(m, 2), a.pos[0]);
+            EXPECT_FLOAT_EQ(floatof(m, 6), a.pos[1]);
+            positions++;
+        }
+    }
+    pumpclients(all, 1100);
+    for (const auto& m : o.client.inbox)
+        if (m.size() == 14 && m[0] == 0 && m[1] == a.slot) {
+            EXPECT_FLOAT_EQ(floatof(m, 2), a.pos[0]);
+            positions++;
+        }
+    EXPECT_GT(positions, 0);
+    EXPECT_EQ(countmessages(stranger, 10, 15), 0);
+    // The world, the records and the game state are what they were; a's
+    // health is full (a first real hit leaves 51).
+    TestClient after;
+    ASSERT_TRUE(clientjoin(after, game.release, newaddress().c_str()));
+    all.push_back(&after);
+    EXPECT_EQ(after.records, before.records);
+    EXPECT_EQ(std::memcmp(&after.state.score, &before.state.score, sizeof before.state.score), 0);
+    EXPECT_EQ(after.state.caplimit, before.state.caplimit);
+    ASSERT_TRUE(loadworld(after.map));
+    EXPECT_EQ(worldspans(), mapbefore);
+    clientsend(o.client, {uint8_t(6 | 3 << 4)});
+    aimat(o, a);
+    pumpclients(all, 100);
+    clientsend(o.client, hitmsg(HIT_TORSO, a.slot));
+    EXPECT_EQ(waitmessage(a.client, all, 4, 15, 3000), (std::vector<uint8_t>{20, 100 - 49}));
 }

@@ -6,6 +6,8 @@
 
 namespace {
 
+std::vector<uint8_t> withtext(uint8_t byte0, const std::string& text);
+
 long long nowms()
 {
     timespec ts;
@@ -42,13 +44,14 @@ void readstate(TestClient& c, const uint8_t* m)
 
 void take(TestClient& c, const ENetPacket* p)
 {
-    std::vector<uint8_t> m(p->data, p->data + p->dataLength);
+    if (p->dataLength == 0)
+        return;
+    std::vector<uint8_t> m(p->dataLength);
+    memcpy(m.data(), p->data, p->dataLength);
     if (c.joined) {
         c.inbox.push_back(std::move(m));
         return;
     }
-    if (m.empty())
-        return;
     int id = m[0] & 15;
     if (id == 15) {
         c.map.insert(c.map.end(), m.begin() + 1, m.end());
@@ -81,7 +84,7 @@ void service(TestClient& c, int waitms)
 
 } // namespace
 
-int clientconnect(TestClient& c, unsigned release, const char* source, int milliseconds)
+int clientbegin(TestClient& c, unsigned release, const char* source)
 {
     ENetAddress local{};
     enet_address_set_host_ip(&local, source);
@@ -94,6 +97,13 @@ int clientconnect(TestClient& c, unsigned release, const char* source, int milli
     enet_address_set_host(&address, "127.0.0.1");
     address.port = 32887;
     c.peer = enet_host_connect(c.host, &address, 1, release);
+    return c.peer != nullptr;
+}
+
+int clientconnect(TestClient& c, unsigned release, const char* source, int milliseconds)
+{
+    if (!clientbegin(c, release, source))
+        return 0;
     long long end = nowms() + milliseconds;
     while (!c.connected && !c.disconnected && nowms() < end)
         service(c, 5);
@@ -176,12 +186,20 @@ int countmessages(const TestClient& c, uint8_t byte0, uint8_t mask)
     return n;
 }
 
+namespace {
+// byte0, the text and its NUL.
+std::vector<uint8_t> withtext(uint8_t byte0, const std::string& text)
+{
+    std::vector<uint8_t> m(text.size() + 2, 0);
+    m[0] = byte0;
+    memcpy(m.data() + 1, text.data(), text.size());
+    return m;
+}
+} // namespace
+
 std::vector<uint8_t> msgjoin(int team, int weapon, const std::string& name)
 {
-    std::vector<uint8_t> m{uint8_t(8 | team << 4 | weapon << 5)};
-    m.insert(m.end(), name.begin(), name.end());
-    m.push_back(0);
-    return m;
+    return withtext(uint8_t(8 | team << 4 | weapon << 5), name);
 }
 
 std::vector<uint8_t> msgfloats(int id, float x, float y, float z)
@@ -206,10 +224,7 @@ std::vector<uint8_t> msgblock(int action, int x, int y, int z)
 
 std::vector<uint8_t> msgchat(int mode, const std::string& text)
 {
-    std::vector<uint8_t> m{uint8_t(14 | mode << 4)};
-    m.insert(m.end(), text.begin(), text.end());
-    m.push_back(0);
-    return m;
+    return withtext(uint8_t(14 | mode << 4), text);
 }
 
 uint32_t wordof(const std::vector<uint8_t>& m, int at)

@@ -37,6 +37,8 @@ struct TestClient {
 // source: the local address to send from (every 127.0.0.x reaches the server),
 // so that clients can be told apart by address.
 int clientconnect(TestClient& c, unsigned release, const char* source = "127.0.0.1", int milliseconds = 2500);
+// Starts connecting without waiting; pumpclients carries it on.
+int clientbegin(TestClient& c, unsigned release, const char* source = "127.0.0.1");
 // Connects and downloads: 1 when the game state arrived.
 int clientjoin(TestClient& c, unsigned release, const char* source = "127.0.0.1", int milliseconds = 10000);
 void clientclose(TestClient& c);
