@@ -60,6 +60,16 @@ std::vector<uint8_t> hitmsg(int part, int target)
     return {uint8_t(4 | part << 4), uint8_t(target)};
 }
 
+// The next MSG_POSITION of c about slot, skipping the once-a-second updates of others.
+std::vector<uint8_t> nextposition(TestClient& c, std::vector<TestClient*>& all, int slot)
+{
+    for (;;) {
+        std::vector<uint8_t> m = waitmessage(c, all, 0, 0xFF, 3000);
+        if (m.empty() || (m.size() == 14 && m[1] == slot))
+            return m;
+    }
+}
+
 // The next server text (a MSG_CHAT of byte 0 = 14) of c.
 std::string nextservertext(TestClient& c, std::vector<TestClient*>& all, int ms = 3000)
 {
@@ -115,14 +125,14 @@ TEST_F(ServerGame, PositionsWithinTwoVoxelsAreTakenOthersCorrected)
     // 2.01 away from the accepted position: both players get the correction.
     clientsend(a.client, msgfloats(0, x + 2.01f, y, 20.0f), 1);
     for (Player* p : {&a, &b}) {
-        std::vector<uint8_t> m = waitmessage(p->client, all, 0, 0xFF, 3000);
+        std::vector<uint8_t> m = nextposition(p->client, all, a.slot);
         ASSERT_EQ(m.size(), 14u);
         EXPECT_EQ(m[1], a.slot);
         EXPECT_FLOAT_EQ(floatof(m, 2), x);
         EXPECT_FLOAT_EQ(floatof(m, 6), y);
     }
     clientsend(a.client, msgfloats(0, x, y + 2.01f, 20.0f), 1);
-    std::vector<uint8_t> m = waitmessage(a.client, all, 0, 0xFF, 3000);
+    std::vector<uint8_t> m = nextposition(a.client, all, a.slot);
     ASSERT_EQ(m.size(), 14u);
     EXPECT_FLOAT_EQ(floatof(m, 6), y);
 }
