@@ -7,8 +7,9 @@
 #include "simulation/weapons.h"
 #include "world/edit.h"
 
+#include "net/messages.h"
+
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -25,13 +26,10 @@ int inreach(const PlayerState& p, int x, int y, int z)
 
 void blockaction(int slot, const unsigned char* data, int length)
 {
-    if (length != 4)
+    BlockActionMessage m;
+    if (length != 4 || !decodeblockaction(data, size_t(length), &m))
         return;
-    unsigned word = getword(data);
-    int action = word >> 4 & 3;
-    int x = word >> 6 & 511;
-    int y = word >> 15 & 511;
-    int z = int32_t(word) >> 24;
+    int x = m.x, y = m.y, z = m.z;
     if (z < 0 || z > 62)
         return;
     PlayerState& p = players[slot];
@@ -43,31 +41,25 @@ void blockaction(int slot, const unsigned char* data, int length)
         return;
     if (p.tool <= TOOL_BLOCK && !inreach(p, x, y, z))
         return;
-    switch (action) {
-    case 0: {
-        if (p.blocks < 1)
-            return;
+    if (m.action == BLOCK_REMOVE_BOX3 || (m.action == BLOCK_BUILD && p.blocks < 1))
+        return;
+    m.builder = slot;
+    uint8_t out[MESSAGE_MAX_BYTES];
+    sendset(TO_ALL, -1, out, int(encodeblockactionrelay(m, out)), SEND_RELIABLE);
+    switch (m.action) {
+    case BLOCK_BUILD:
         p.blocks--;
-        unsigned char m[5];
-        memcpy(m, data, 4);
-        m[4] = (unsigned char)slot;
-        sendset(TO_ALL, -1, m, 5, SEND_RELIABLE);
         mapbuild(x, y, z, uint32_t(p.blockcolor));
         break;
-    }
-    case 1:
+    case BLOCK_REMOVE_ONE:
         if (p.tool == TOOL_PICKAXE && p.blocks < SPAWN_BLOCKS)
             p.blocks++;
-        sendset(TO_ALL, -1, data, 4, SEND_RELIABLE);
         mapremoveone(x, y, z);
         ownhalfstamp(slot, x);
         break;
-    case 2:
-        sendset(TO_ALL, -1, data, 4, SEND_RELIABLE);
+    default:
         mapremovecolumn3(x, y, z);
         ownhalfstamp(slot, x);
-        break;
-    default:
         break;
     }
 }

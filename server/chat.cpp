@@ -1,5 +1,7 @@
 #include "server/chat.h"
 
+#include "net/messages.h"
+
 #include "server/players.h"
 #include "server/send.h"
 #include "server/serverstate.h"
@@ -11,23 +13,23 @@
 
 namespace {
 
-constexpr int CHAT_TEXT_MAX = 95;
 
-void relay(int slot, unsigned char byte0, const char* text, int n)
+void relay(int slot, int mode, const char* text)
 {
-    unsigned char m[CHAT_TEXT_MAX + 3];
-    m[0] = byte0;
-    m[1] = (unsigned char)slot;
-    memcpy(m + 2, text, size_t(n));
-    m[2 + n] = 0;
-    int teamonly = (byte0 >> 4) == 2;
+    ChatMessage m{};
+    m.mode = mode;
+    m.slot = slot;
+    snprintf(m.text, sizeof m.text, "%s", text);
+    uint8_t out[MESSAGE_MAX_BYTES];
+    int n = int(encodeserverchat(m, out));
+    int teamonly = mode == CHAT_TEAM;
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& o = players[i];
         if (i == slot || !o.connected || o.team < 0)
             continue;
         if (teamonly && o.team != players[slot].team)
             continue;
-        sendone(i, m, n + 3, SEND_RELIABLE);
+        sendone(i, out, n, SEND_RELIABLE);
     }
 }
 
@@ -76,13 +78,13 @@ int readvotekick(const char* text, int* target)
 
 void chatmessage(int slot, const unsigned char* data, int length)
 {
-    char text[CHAT_TEXT_MAX + 1];
+    char text[CHAT_MAX_CHARS + 1];
     int n = 0;
-    while (n < CHAT_TEXT_MAX && 1 + n < length && data[1 + n])
+    while (n < CHAT_MAX_CHARS && 1 + n < length && data[1 + n])
         text[n] = char(data[1 + n]), n++;
     text[n] = 0;
     if (text[0] != '/') {
-        relay(slot, data[0], text, n);
+        relay(slot, data[0] >> 4, text);
         return;
     }
     if (server.votetarget >= 0) {

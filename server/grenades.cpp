@@ -1,5 +1,7 @@
 #include "server/grenades.h"
 
+#include "net/messages.h"
+
 #include "server/rules.h"
 #include "server/send.h"
 #include "server/serverstate.h"
@@ -22,9 +24,9 @@ void explode(const Grenade& g)
     int c[3];
     if (!grenadecrater(&g, c))
         return;
-    unsigned char m[4];
-    putword(m, 11u | 3u << 4 | unsigned(c[0]) << 6 | unsigned(c[1]) << 15 | unsigned(c[2] & 255) << 24);
-    sendset(TO_ALL, -1, m, 4, SEND_RELIABLE);
+    BlockActionMessage m{BLOCK_REMOVE_BOX3, c[0], c[1], c[2], -1};
+    uint8_t out[MESSAGE_MAX_BYTES];
+    sendset(TO_ALL, -1, out, int(encodeblockactionrelay(m, out)), SEND_RELIABLE);
     mapremovebox3(c[0], c[1], c[2]);
     ownhalfstamp(g.owner, c[0]);
 }

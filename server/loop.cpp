@@ -48,16 +48,6 @@ void servicegamehost()
     }
 }
 
-void sendpositionupdate(int slot)
-{
-    unsigned char m[14];
-    m[0] = 0;
-    m[1] = (unsigned char)slot;
-    for (int i = 0; i < 3; i++)
-        putfloat(m + 2 + 4 * i, players[slot].pos[i]);
-    sendset(TO_JOINED_OTHERS, slot, m, 14, SEND_UNSEQUENCED);
-}
-
 void updateplayers(int64_t second)
 {
     for (int i = 0; i < MAX_PLAYERS; i++) {
@@ -75,7 +65,7 @@ void updateplayers(int64_t second)
         if (server.newsecond) {
             if (p.blockrate > 0)
                 p.blockrate -= 3;
-            sendpositionupdate(i);
+            sendposition(i, TO_JOINED_OTHERS);
         }
         // A fatal fall ends the tick's business for this player.
         if (p.alive)

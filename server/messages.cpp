@@ -1,5 +1,6 @@
 #include "server/messages.h"
 
+#include "net/messages.h"
 #include "server/blockaction.h"
 #include "server/chat.h"
 #include "server/grenades.h"
@@ -18,60 +19,45 @@ namespace {
 
 constexpr float POSITION_TOLERANCE = 2.0f;
 constexpr float ORIENTATION_RELAY_RANGE2 = 16384.0f; // 128 voxels horizontally
+constexpr float GRENADE_FUSE_MAX = 3.0f;             // seconds, the longest fuse a client holds
+
+// Every message a client sends has one exact length, except the join and
+// chat texts; anything else is malformed and ignored.
+constexpr int EXACT_LENGTH[16] = {13, 13, 1, 1, 2, 5, 1, 4, -1, 0, 0, 4, 0, 0, -1, 0};
 
 int finite3(const float* v)
 {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-void readvector(const unsigned char* data, float* v)
+// The client's byte 0 and the sender's slot, to the other connected players.
+void relaybyte(int slot, uint8_t byte0)
 {
-    for (int i = 0; i < 3; i++)
-        v[i] = getfloat(data + 4 * i);
-}
-
-void relaybyte(int slot, unsigned char byte0)
-{
-    unsigned char m[2] = {byte0, (unsigned char)slot};
+    uint8_t m[2] = {byte0, uint8_t(slot)};
     sendset(TO_CONNECTED_OTHERS, slot, m, 2, SEND_RELIABLE);
 }
 
-void sendposition(int slot, int set)
-{
-    unsigned char m[14];
-    m[0] = 0;
-    m[1] = (unsigned char)slot;
-    for (int i = 0; i < 3; i++)
-        putfloat(m + 2 + 4 * i, players[slot].pos[i]);
-    sendset(set, slot, m, 14, SEND_UNSEQUENCED);
-}
-
-void position(int slot, const unsigned char* data, int length)
+void position(int slot, const uint8_t* data, int length)
 {
     PlayerState& p = players[slot];
-    float v[3];
-    if (length != 13 || !p.alive)
+    VectorMessage m;
+    if (!p.alive || !decodeclientposition(data, size_t(length), &m) || !finite3(m.v))
         return;
-    readvector(data + 1, v);
-    if (!finite3(v))
-        return;
-    if (fabsf(v[0] - p.pos[0]) <= POSITION_TOLERANCE && fabsf(v[1] - p.pos[1]) <= POSITION_TOLERANCE) {
-        memcpy(p.pos, v, sizeof v);
+    if (fabsf(m.v[0] - p.pos[0]) <= POSITION_TOLERANCE && fabsf(m.v[1] - p.pos[1]) <= POSITION_TOLERANCE) {
+        memcpy(p.pos, m.v, sizeof m.v);
         return;
     }
     sendposition(slot, TO_JOINED);
 }
 
-void orientation(int slot, const unsigned char* data, int length)
+void orientation(int slot, const uint8_t* data, int length)
 {
     PlayerState& p = players[slot];
-    float f[3];
-    if (length != 13 || !p.alive)
+    VectorMessage m;
+    if (!p.alive || !decodeclientorientation(data, size_t(length), &m) || !finite3(m.v))
         return;
-    readvector(data + 1, f);
-    if (!finite3(f))
-        return;
-    memcpy(p.forward, f, sizeof f);
+    const float* f = m.v;
+    memcpy(p.forward, f, sizeof m.v);
     // Looking straight up or down leaves no horizontal direction to derive from.
     float l = sqrtf(f[0] * f[0] + f[1] * f[1]);
     if (l > 0) {
@@ -81,147 +67,143 @@ void orientation(int slot, const unsigned char* data, int length)
         p.down[1] = -f[2] * f[1] / l;
         p.down[2] = l;
     }
-    unsigned char m[14];
-    m[0] = 1;
-    m[1] = (unsigned char)slot;
-    memcpy(m + 2, data + 1, 12);
+    m.slot = slot;
+    uint8_t out[MESSAGE_MAX_BYTES];
+    int n = int(encodeorientation(m, out));
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& o = players[i];
         if (i == slot || !o.connected || o.team < 0)
             continue;
         float dx = o.eye[0] - p.eye[0], dy = o.eye[1] - p.eye[1];
         if (dx * dx + dy * dy <= ORIENTATION_RELAY_RANGE2)
-            sendone(i, m, 14, SEND_UNSEQUENCED);
+            sendone(i, out, n, SEND_UNSEQUENCED);
     }
 }
 
-void movekeys(int slot, const unsigned char* data, int length)
+void movekeys(int slot, const uint8_t* data, int length)
 {
     PlayerState& p = players[slot];
-    if (length != 1 || !p.alive)
+    MoveKeysMessage m;
+    if (!p.alive || !decodemovekeys(data, size_t(length), &m))
         return;
-    p.moveforward = data[0] >> 4 & 1;
-    p.moveback = data[0] >> 5 & 1;
-    p.moveleft = data[0] >> 6 & 1;
-    p.moveright = data[0] >> 7 & 1;
+    p.moveforward = m.forward;
+    p.moveback = m.back;
+    p.moveleft = m.left;
+    p.moveright = m.right;
     relaybyte(slot, data[0]);
 }
 
-void actionkeys(int slot, const unsigned char* data, int length)
+void actionkeys(int slot, const uint8_t* data, int length)
 {
     PlayerState& p = players[slot];
-    if (length != 1 || !p.alive)
+    ActionKeysMessage m;
+    if (!p.alive || !decodeactionkeys(data, size_t(length), &m))
         return;
-    p.usetool = data[0] >> 4 & 1;
-    p.jump = data[0] >> 5 & 1;
-    p.walk = data[0] >> 7 & 1;
-    playersetcrouch(slot, data[0] >> 6 & 1);
+    p.usetool = m.usetool;
+    p.jump = m.jump;
+    p.walk = m.walk;
+    playersetcrouch(slot, m.crouch);
+    // The server does not count rounds: an emptied clip makes the next base visit restock.
     if (p.usetool && p.tool == TOOL_GUN)
         p.clipammo = 0;
     relaybyte(slot, data[0]);
 }
 
-void hit(int slot, const unsigned char* data, int length)
+void hit(int slot, const uint8_t* data, int length)
 {
-    if (length != 2 || !players[slot].alive)
-        return;
-    int part = data[0] >> 4;
-    int target = data[1];
-    if (target >= MAX_PLAYERS || !players[target].alive || !players[target].connected)
+    HitMessage m;
+    if (!players[slot].alive || !decodehit(data, size_t(length), &m))
         return;
     const PlayerState& s = players[slot];
-    const PlayerState& t = players[target];
+    const PlayerState& t = players[m.target];
+    if (!t.alive || !t.connected)
+        return;
+    // A team-mate can be hurt only right after it removed voxels on its own half.
     if (s.team == t.team && serversecond() > t.ownsidedig + 1)
         return;
     float point[3] = {t.eye[0], t.eye[1], t.eye[2] + 1.0f};
-    if (!playeraimfilter(slot, point))
+    if (!playeraimfilter(slot, point) || m.part < HIT_TORSO || m.part > HIT_LIMB)
         return;
-    if (part < HIT_TORSO || part > HIT_LIMB)
-        return;
-    damageplayer(target, slot, weapondamage(s.weapon, part));
+    damageplayer(m.target, slot, weapondamage(s.weapon, m.part));
 }
 
-void grenade(int slot, const unsigned char* data, int length)
+void grenade(int slot, const uint8_t* data, int length)
 {
-    if (length != 5)
-        return;
-    float fuse = getfloat(data + 1);
-    // An honest client never sends more than the fuse length; a longer or
-    // non-finite one would hold a grenade slot for ever.
-    if (!(fuse >= 0.0f && fuse <= 3.0f))
+    GrenadeMessage m;
+    // A fuse an honest client never sends (not finite, negative, too long)
+    // would hold a grenade slot for ever.
+    if (!decodeclientgrenade(data, size_t(length), &m) || !(m.fuse >= 0.0f && m.fuse <= GRENADE_FUSE_MAX))
         return;
     PlayerState& p = players[slot];
     if (p.grenades < 1 || server.grenadecount >= MAX_GRENADES)
         return;
     p.grenades--;
-    unsigned char m[6];
-    m[0] = 5;
-    m[1] = (unsigned char)slot;
-    memcpy(m + 2, data + 1, 4);
-    sendset(TO_CONNECTED_OTHERS, slot, m, 6, SEND_RELIABLE);
-    grenadeadd(slot, fuse);
+    m.slot = slot;
+    uint8_t out[MESSAGE_MAX_BYTES];
+    sendset(TO_CONNECTED_OTHERS, slot, out, int(encodegrenade(m, out)), SEND_RELIABLE);
+    grenadeadd(slot, m.fuse);
 }
 
-void tool(int slot, const unsigned char* data, int length)
+void tool(int slot, const uint8_t* data, int length)
 {
     PlayerState& p = players[slot];
-    int t = data[0] >> 4;
-    if (length != 1 || !p.alive || t >= TOOL_COUNT)
+    ToolMessage m;
+    if (!p.alive || !decodetool(data, size_t(length), &m) || m.tool >= TOOL_COUNT)
         return;
-    p.tool = t;
-    playersetheldmodel(slot, t);
+    p.tool = m.tool;
+    playersetheldmodel(slot, m.tool);
     relaybyte(slot, data[0]);
 }
 
-void blockcolor(int slot, const unsigned char* data, int length)
+void blockcolor(int slot, const uint8_t* data, int length)
 {
     PlayerState& p = players[slot];
-    if (length != 4 || !p.alive)
+    BlockColorMessage m;
+    if (!p.alive || !decodeblockcolor(data, size_t(length), &m))
         return;
-    p.blockcolor = int32_t(getword(data)) >> 4;
-    unsigned char m[5];
-    memcpy(m, data, 4);
-    m[4] = (unsigned char)slot;
-    sendset(TO_CONNECTED_OTHERS, slot, m, 5, SEND_RELIABLE);
+    p.blockcolor = m.color;
+    m.slot = slot;
+    uint8_t out[MESSAGE_MAX_BYTES];
+    sendset(TO_CONNECTED_OTHERS, slot, out, int(encodeblockcolorrelay(m, out)), SEND_RELIABLE);
 }
 
-void join(int slot, const unsigned char* data, int length)
+// The name runs to its NUL or to the end of the message, at most 15 characters.
+void join(int slot, const uint8_t* data, int length)
 {
     int team = data[0] >> 4 & 1;
     int weapon = data[0] >> 5;
     if (length < 2 || weapon >= WEAPON_COUNT)
         return;
-    char name[16];
+    char name[NAME_MAX_CHARS + 1];
     int n = 0;
-    while (n < 15 && 1 + n < length && data[1 + n])
+    while (n < NAME_MAX_CHARS && 1 + n < length && data[1 + n])
         name[n] = char(data[1 + n]), n++;
     name[n] = 0;
     if (strcmp(name, "Ravav") == 0)
         snprintf(name, sizeof name, "Ravav%d", slot);
-    _ENetPeer* peer = players[slot].peer;
     playerinit(slot, TOOL_GUN, weapon, team, 0, SPAWN_BLOCK_COLOR, name);
-    players[slot].peer = peer;
     spawnannounce(slot, 1);
 }
 
-void playersetup(int slot, const unsigned char* data, int length)
+void playersetup(int slot, const uint8_t* data, int length)
 {
     PlayerState& p = players[slot];
     if (p.team < 0) {
         join(slot, data, length);
         return;
     }
-    int value = data[0] >> 5;
-    if (length != 1 || value > 1)
+    SetupChangeMessage m;
+    // Only teams and weapons 0 and 1 exist.
+    if (length != 1 || !decodesetupchange(data, size_t(length), &m) || m.value > 1)
         return;
-    damageplayer(slot, NO_ATTACKER, 100);
-    if (data[0] & 0x10) {
-        p.weapon = value;
-        unsigned char m[2] = {data[0], (unsigned char)slot};
-        sendset(TO_ALL, -1, m, 2, SEND_RELIABLE);
+    damageplayer(slot, NO_ATTACKER, FULL_HEALTH);
+    if (m.weaponchange) {
+        p.weapon = m.value;
+        uint8_t out[MESSAGE_MAX_BYTES];
+        sendset(TO_ALL, -1, out, int(encodeweaponchange(WeaponChangeMessage{slot, m.value}, out)), SEND_RELIABLE);
     } else {
-        p.team = value;
-        playersetteammodels(slot, value);
+        p.team = m.value;
+        playersetteammodels(slot, m.value);
     }
 }
 
@@ -231,18 +213,21 @@ void handlemessage(int slot, const unsigned char* data, int length)
 {
     if (length < 1 || slot < 0 || slot >= MAX_PLAYERS || !players[slot].connected)
         return;
-    switch (data[0] & 15) {
-    case 0: position(slot, data, length); break;
-    case 1: orientation(slot, data, length); break;
-    case 2: movekeys(slot, data, length); break;
-    case 3: actionkeys(slot, data, length); break;
-    case 4: hit(slot, data, length); break;
-    case 5: grenade(slot, data, length); break;
-    case 6: tool(slot, data, length); break;
-    case 7: blockcolor(slot, data, length); break;
-    case 8: playersetup(slot, data, length); break;
-    case 11: blockaction(slot, data, length); break;
-    case 14: chatmessage(slot, data, length); break;
-    default: break;
+    int id = data[0] & 15;
+    if (EXACT_LENGTH[id] > 0 && length != EXACT_LENGTH[id])
+        return;
+    switch (id) {
+    case MSG_POSITION: position(slot, data, length); break;
+    case MSG_ORIENTATION: orientation(slot, data, length); break;
+    case MSG_MOVEKEYS: movekeys(slot, data, length); break;
+    case MSG_ACTIONKEYS: actionkeys(slot, data, length); break;
+    case MSG_HIT: hit(slot, data, length); break;
+    case MSG_GRENADE: grenade(slot, data, length); break;
+    case MSG_TOOL: tool(slot, data, length); break;
+    case MSG_BLOCKCOLOR: blockcolor(slot, data, length); break;
+    case MSG_PLAYERSETUP: playersetup(slot, data, length); break;
+    case MSG_BLOCKACTION: blockaction(slot, data, length); break;
+    case MSG_CHAT: chatmessage(slot, data, length); break;
+    default: break; // ids the server does not take from clients
     }
 }

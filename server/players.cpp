@@ -1,6 +1,7 @@
 #include "server/players.h"
 
 #include "net/connection.h"
+#include "net/messages.h"
 #include "server/joinsequence.h"
 #include "server/rules.h"
 #include "server/send.h"
@@ -99,8 +100,8 @@ void removeplayer(int slot, int kicked)
         peer->data = nullptr;
     p.peer = nullptr;
     if (p.team >= 0) {
-        unsigned char m[2] = {0x1C, (unsigned char)slot};
-        sendset(TO_ALL, -1, m, 2, SEND_RELIABLE);
+        uint8_t out[MESSAGE_MAX_BYTES];
+        sendset(TO_ALL, -1, out, int(encodeplayerleft(PlayerLeftMessage{slot}, out)), SEND_RELIABLE);
         dropintel(slot);
     }
 }

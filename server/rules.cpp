@@ -7,6 +7,9 @@
 #include "world/random.h"
 #include "world/voxelmap.h"
 
+#include "net/messages.h"
+
+#include <cstdio>
 #include <cstring>
 #include "net/transport.h"
 
@@ -38,10 +41,27 @@ int nearobject(const PlayerState& p, const GameObject& o)
     return 1;
 }
 
+void sendobjective(const ObjectiveMessage& m, int slot)
+{
+    uint8_t out[MESSAGE_MAX_BYTES];
+    int n = int(encodeobjective(m, out));
+    if (slot >= 0)
+        sendone(slot, out, n, SEND_RELIABLE);
+    else
+        sendset(TO_ALL, -1, out, n, SEND_RELIABLE);
+}
+
 void sendrestock(int slot)
 {
-    unsigned char message = 0x49;
-    sendone(slot, &message, 1, SEND_RELIABLE);
+    ObjectiveMessage m{};
+    m.code = OBJ_RESTOCK;
+    sendobjective(m, slot);
+}
+
+void spot(const GameObject& o, int* out)
+{
+    out[0] = o.x;
+    out[1] = o.y;
 }
 
 int needsrestock(const PlayerState& p)
@@ -53,15 +73,15 @@ int needsrestock(const PlayerState& p)
 void win(int capturer)
 {
     placeobjectives();
-    const GameObject* o = server.objects;
-    unsigned char m[10];
-    putword(m, 0x39u | unsigned(capturer) << 7 | 1u << 12 | unsigned(o[0].x) << 13 | unsigned(o[0].y - 128) << 20);
-    putword(m + 4, unsigned(o[1].x - 384) | unsigned(o[1].y - 128) << 7 | unsigned(o[2].x) << 15 |
-                       unsigned(o[2].y - 128) << 22);
-    unsigned last = unsigned(o[3].x - 384) | unsigned(o[3].y - 128) << 7;
-    m[8] = (unsigned char)last;
-    m[9] = (unsigned char)(last >> 8);
-    sendset(TO_ALL, -1, m, 10, SEND_RELIABLE);
+    ObjectiveMessage m{};
+    m.code = OBJ_CAPTURE;
+    m.slot = capturer;
+    m.win = 1;
+    spot(server.objects[OBJ_BLUE_INTEL], m.blueintel);
+    spot(server.objects[OBJ_GREEN_INTEL], m.greenintel);
+    spot(server.objects[OBJ_BLUE_BASE], m.bluebase);
+    spot(server.objects[OBJ_GREEN_BASE], m.greenbase);
+    sendobjective(m, -1);
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& p = players[i];
         if (p.connected && p.alive && p.team >= 0) {
@@ -85,9 +105,12 @@ void capture(int slot)
     server.teamscore[team]++;
     server.carrier[team] = -1;
     p.hasintel = 0;
-    unsigned char m[4];
-    putword(m, 0x39u | unsigned(slot) << 7 | unsigned(intel.x) << 13 | unsigned(intel.y) << 22);
-    sendset(TO_ALL, -1, m, 4, SEND_RELIABLE);
+    ObjectiveMessage m{};
+    m.code = OBJ_CAPTURE;
+    m.slot = slot;
+    m.x = intel.x;
+    m.y = intel.y;
+    sendobjective(m, -1);
 }
 
 } // namespace
@@ -115,19 +138,18 @@ void spawnannounce(int slot, int withname)
     int x, y;
     spawnpoint(p.team, &x, &y);
     playerspawn(slot, x, y);
-    unsigned char m[4 + 16];
-    putword(m, 10u | unsigned(slot) << 4 | unsigned(x) << 9 | unsigned(y - 128) << 18 | unsigned(p.weapon & 63) << 26);
-    int length = 4;
-    if (withname) {
-        size_t n = strnlen(p.name, 15);
-        memcpy(m + 4, p.name, n);
-        m[4 + n] = 0;
-        length = int(n) + 5;
-    }
-    sendset(TO_ALL, -1, m, length, SEND_RELIABLE);
+    SpawnMessage m{};
+    m.slot = slot;
+    m.x = x;
+    m.y = y;
+    m.weapon = p.weapon;
+    m.hasname = withname;
+    snprintf(m.name, sizeof m.name, "%s", p.name);
+    uint8_t out[MESSAGE_MAX_BYTES];
+    sendset(TO_ALL, -1, out, int(encodespawn(m, out)), SEND_RELIABLE);
 }
 
-int killplayer(int attacker, int target)
+void killplayer(int attacker, int target)
 {
     PlayerState& t = players[target];
     if (attacker >= 0 && players[attacker].team != t.team)
@@ -135,9 +157,6 @@ int killplayer(int attacker, int target)
     t.alive = 0;
     t.respawnat = serversecond() + RESPAWN_SECONDS;
     dropintel(target);
-    if (attacker < 0)
-        return 13 + 32 * target;
-    return 29 + 32 * target + 1024 * attacker;
 }
 
 void damageplayer(int target, int attacker, int amount)
@@ -146,14 +165,15 @@ void damageplayer(int target, int attacker, int amount)
     if (!t.alive)
         return;
     t.health -= amount;
+    uint8_t out[MESSAGE_MAX_BYTES];
     if (t.health < 1) {
-        int code = killplayer(attacker, target);
-        unsigned char m[2] = {(unsigned char)code, (unsigned char)(code >> 8)};
-        sendset(TO_ALL, -1, m, 2, SEND_RELIABLE);
+        killplayer(attacker, target);
+        KillMessage m{target, attacker};
+        sendset(TO_ALL, -1, out, int(encodekill(m, out)), SEND_RELIABLE);
         return;
     }
-    unsigned char m[2] = {(unsigned char)(attacker >= 0 ? 20 : 4), (unsigned char)t.health};
-    sendone(target, m, 2, SEND_RELIABLE);
+    HealthMessage m{attacker >= 0, t.health};
+    sendone(target, out, int(encodehealth(m, out)), SEND_RELIABLE);
 }
 
 void dropintel(int slot)
@@ -169,10 +189,13 @@ void dropintel(int slot)
     intel.z = mapfloorbelow(intel.x, intel.y, int(z));
     server.carrier[p.team] = -1;
     p.hasintel = 0;
-    unsigned char m[5];
-    putword(m, 0x29u | unsigned(slot) << 7 | unsigned(intel.x) << 12 | unsigned(intel.y) << 21);
-    m[4] = (unsigned char)intel.z;
-    sendset(TO_ALL, -1, m, 5, SEND_RELIABLE);
+    ObjectiveMessage m{};
+    m.code = OBJ_DROP;
+    m.slot = slot;
+    m.x = intel.x;
+    m.y = intel.y;
+    m.z = intel.z;
+    sendobjective(m, -1);
 }
 
 void objectivecheck(int slot)
@@ -192,8 +215,10 @@ void objectivecheck(int slot)
     if (server.carrier[team] == -1 && nearobject(p, intel)) {
         server.carrier[team] = slot;
         p.hasintel = 1;
-        unsigned char m[2] = {0x19, (unsigned char)slot};
-        sendset(TO_ALL, -1, m, 2, SEND_RELIABLE);
+        ObjectiveMessage m{};
+        m.code = OBJ_PICKUP;
+        m.slot = slot;
+        sendobjective(m, -1);
     }
 }
 
@@ -208,8 +233,11 @@ void settleobjects()
             z++;
         if (z != o.z) {
             o.z = z;
-            unsigned char m[2] = {9, (unsigned char)(i | z << 2)};
-            sendset(TO_ALL, -1, m, 2, SEND_RELIABLE);
+            ObjectiveMessage m{};
+            m.code = OBJ_HEIGHT;
+            m.object = i;
+            m.z = z;
+            sendobjective(m, -1);
         }
     }
 }

@@ -7,8 +7,8 @@ void placeobjectives();
 // A spawn column on the team's side (x then y drawn, up to 16 tries).
 void spawnpoint(int team, int* x, int* y);
 void damageplayer(int target, int attacker, int amount);
-// Marks target dead and returns the 16-bit MSG_KILL code.
-int killplayer(int attacker, int target);
+// Marks target dead (the attacker scores an enemy) and drops its intel.
+void killplayer(int attacker, int target);
 void dropintel(int slot);
 // Spawns a joined player at a new spot of its team and announces it;
 // withname adds the name (first spawn after joining).

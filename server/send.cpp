@@ -3,7 +3,9 @@
 #include "server/serverstate.h"
 #include "simulation/player.h"
 
-#include <cstring>
+#include "net/messages.h"
+
+#include <cstdio>
 #include <enet/enet.h>
 
 namespace {
@@ -59,40 +61,20 @@ void sendset(int set, int subject, const void* data, int length, int kind)
         enet_packet_destroy(packet);
 }
 
+void sendposition(int slot, int set)
+{
+    VectorMessage m{slot, {players[slot].pos[0], players[slot].pos[1], players[slot].pos[2]}};
+    uint8_t out[MESSAGE_MAX_BYTES];
+    sendset(set, slot, out, int(encodeposition(m, out)), SEND_UNSEQUENCED);
+}
+
 void sendservertext(const char* text)
 {
-    unsigned char message[128];
-    size_t n = strnlen(text, sizeof message - 2);
-    message[0] = 14;
-    memcpy(message + 1, text, n);
-    message[n + 1] = 0;
-    sendset(TO_ALL, -1, message, int(n + 2), SEND_RELIABLE);
+    ChatMessage m{};
+    m.mode = CHAT_SERVER;
+    m.slot = -1;
+    snprintf(m.text, sizeof m.text, "%s", text);
+    uint8_t out[MESSAGE_MAX_BYTES];
+    sendset(TO_ALL, -1, out, int(encodeserverchat(m, out)), SEND_RELIABLE);
 }
 
-void putword(unsigned char* at, unsigned value)
-{
-    at[0] = (unsigned char)value;
-    at[1] = (unsigned char)(value >> 8);
-    at[2] = (unsigned char)(value >> 16);
-    at[3] = (unsigned char)(value >> 24);
-}
-
-void putfloat(unsigned char* at, float value)
-{
-    unsigned bits;
-    memcpy(&bits, &value, 4);
-    putword(at, bits);
-}
-
-unsigned getword(const unsigned char* at)
-{
-    return unsigned(at[0]) | unsigned(at[1]) << 8 | unsigned(at[2]) << 16 | unsigned(at[3]) << 24;
-}
-
-float getfloat(const unsigned char* at)
-{
-    unsigned bits = getword(at);
-    float value;
-    memcpy(&value, &bits, 4);
-    return value;
-}

@@ -14,10 +14,7 @@ enum SendSet {
 
 void sendone(int slot, const void* data, int length, int kind);
 void sendset(int set, int subject, const void* data, int length, int kind);
-// A server text: [14][text][NUL] to all.
+// slot's server-side position as MSG_POSITION to a set (subject = slot).
+void sendposition(int slot, int set);
+// A server text to all.
 void sendservertext(const char* text);
-// Writes a 32-bit little-endian value.
-void putword(unsigned char* at, unsigned value);
-void putfloat(unsigned char* at, float value);
-unsigned getword(const unsigned char* at);
-float getfloat(const unsigned char* at);
