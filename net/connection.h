@@ -6,6 +6,11 @@
 #include "net/transport.h"
 #include "simulation/player.h"
 
+// The client's fatal texts for a connect that failed and for a connection
+// lost during play.
+constexpr const char* CONNECT_FAILED_TEXT = "Server Connection Failed: It's either full or misconfigured";
+constexpr const char* SERVER_LOST_TEXT = "Server disconnect or kick: also check latest game version";
+
 // Client: creates the client host, connects to (address, port) with the
 // release value as connect data and waits up to 2500 ms for the connection.
 // address is an IPv4 address in network byte order. 0 when connected; 1 when

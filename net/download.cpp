@@ -48,8 +48,7 @@ void takeplayersetup(const uint8_t* bytes, size_t length)
 {
     if (length == 2) {
         WeaponChangeMessage change;
-        // Only the two weapons of the weapon table exist.
-        if (!decodeweaponchange(bytes, length, &change) || change.weapon > 1 || !players[change.slot].connected)
+        if (!decodeweaponchange(bytes, length, &change) || !players[change.slot].connected)
             return;
         players[change.slot].weapon = change.weapon;
         playersetheldmodel(change.slot, players[change.slot].tool);

@@ -26,6 +26,14 @@ int nethostcreate(NetHost* net, const ENetAddress* address, int peers)
     return 0;
 }
 
+int gamehostcreate(NetHost* game, int maxplayers, uint16_t port)
+{
+    ENetAddress address;
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    return nethostcreate(game, &address, maxplayers);
+}
+
 void nethostdestroy(NetHost* net)
 {
     if (net->host)

@@ -26,6 +26,8 @@ void netshutdown();
 // the host or the coder cannot be made, leaving net empty.
 int nethostcreate(NetHost* net, const ENetAddress* address, int peers);
 void nethostdestroy(NetHost* net);
+// The server's game host: all local addresses, one peer slot per player.
+int gamehostcreate(NetHost* game, int maxplayers, uint16_t port = GAME_PORT);
 // The UDP port the host is bound to (useful when it was asked for port 0).
 uint16_t nethostport(const NetHost* net);
 

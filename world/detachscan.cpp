@@ -85,7 +85,8 @@ void detachseeds(const MapBox& box)
         int xa = besiderow ? std::max(x0 + 1, 0) : std::max(x0, 0);
         int xb = besiderow ? std::min(x1 - 1, MAP_SIZE - 1) : std::min(x1, MAP_SIZE - 1);
         for (int x = xa; x <= xb; x++) {
-            // Columns beside the box touch only the removed layers themselves.
+            // Rows and columns beside the box meet the removed voxels only
+            // through their sides, so only the removed layers count there.
             if (besiderow || x == x0 || x == x1)
                 seedcolumn(x, y, z0 + 1, z1 - 1);
             else
@@ -113,6 +114,7 @@ int detachfill(FloatingChunk* chunk)
     int start = visitadd(slabword(p));
     if (start < 0)
         return 0;
+    // The record changes only when the fill succeeds.
     FloatingChunk box = *chunk;
     box.xmin = box.xmax = x;
     box.ymin = box.ymax = y;
@@ -130,6 +132,12 @@ int detachfill(FloatingChunk* chunk)
             int nx = x + NEIGHBOURX[k], ny = y + NEIGHBOURY[k];
             if (unsigned(nx) >= unsigned(MAP_SIZE) || unsigned(ny) >= unsigned(MAP_SIZE))
                 continue;
+            // The box covers every column the fill looks at, so the border
+            // recompiles and the debris model take in the chunk's whole surround.
+            box.xmin = std::min(box.xmin, nx);
+            box.xmax = std::max(box.xmax, nx);
+            box.ymin = std::min(box.ymin, ny);
+            box.ymax = std::max(box.ymax, ny);
             SlabHeader* r = mapcolumn(nx, ny);
             // Runs starting at or below e cannot touch p; neither can lower ones.
             while (r->topstart < e) {

@@ -77,6 +77,7 @@ struct JoinServer {
     PlayerState slots[MAX_PLAYERS];
     GameStateMessage state;
     int connects = 1; // connect events to handle
+    std::function<void(ENetPeer*)> beforestate; // between the rows and the records
     std::function<void(NetHost*, ENetPeer*)> afterjoin;
     std::function<int(NetHost*, ENetPeer*)> join; // replaces the normal sequence when set
     int admitted = 0, refused = 0;
@@ -112,8 +113,11 @@ struct JoinServer {
             PlayerRecordMessage records[MAX_PLAYERS];
             GameStateMessage own = state;
             own.ownslot = slot;
-            if (sendmap(server, e.peer) != 0 ||
-                sendgamestate(e.peer, records, collectplayerrecords(slots, slot, records), own) != 0)
+            if (sendmap(server, e.peer) != 0)
+                return 11;
+            if (beforestate)
+                beforestate(e.peer);
+            if (sendgamestate(e.peer, records, collectplayerrecords(slots, slot, records), own) != 0)
                 return 11;
             if (afterjoin)
                 afterjoin(server, e.peer);
@@ -153,6 +157,13 @@ TEST(Join, FullTransferGivesTheClientTheServersWorldPlayersAndState)
     other.blockcolor = 0x123456;
     strcpy(other.name, "Deuce");
     js.state = {0, 3, 7, 10, 1, 2, 0, 0, {0, 0, 0}, {10, 200, 30}, {5, 250, 40}, {500, 260, 41}};
+    // Slot 3 joins, changes weapon and leaves while the client downloads.
+    js.beforestate = [](ENetPeer* peer) {
+        uint8_t bytes[MESSAGE_MAX_BYTES];
+        sendreliable(peer, bytes, encodeplayerrecord({3, 0, 1, 3, 0, 0x7F7F7F, "Left"}, bytes));
+        sendreliable(peer, bytes, encodeweaponchange({3, 0}, bytes));
+        sendreliable(peer, bytes, encodeplayerleft({3}, bytes));
+    };
     uint16_t port;
     pid_t child = startjoinserver(4, &js, &port);
 
@@ -181,6 +192,8 @@ TEST(Join, FullTransferGivesTheClientTheServersWorldPlayersAndState)
     EXPECT_TRUE(p.hasintel);
     for (int i = 0; i < MAX_PLAYERS; i++)
         EXPECT_EQ(players[i].connected, i == 2) << "slot " << i;
+    EXPECT_STREQ(players[3].name, "Left");
+    EXPECT_EQ(players[3].weapon, 0);
 
     GameStateMessage want = js.state;
     want.ownslot = 0;

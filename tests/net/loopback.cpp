@@ -14,10 +14,7 @@ uint32_t loopbackaddress()
 
 void makeserverhost(NetHost* server, int peers)
 {
-    ENetAddress a;
-    a.host = loopbackaddress();
-    a.port = 0;
-    nethostcreate(server, &a, peers);
+    gamehostcreate(server, peers, 0);
 }
 
 bool pumppair(NetHost* a, NetHost* b, const EventSink& onevent, const std::function<bool()>& done, int ms)

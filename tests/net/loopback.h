@@ -12,7 +12,7 @@
 // 127.0.0.1 in network byte order.
 uint32_t loopbackaddress();
 
-// Creates a game host bound to loopback on a free port.
+// Creates a game host as the server does, on a free port instead of 32887.
 void makeserverhost(NetHost* server, int peers);
 
 // Services both hosts with 0 ms waits until done() holds or the time runs out;

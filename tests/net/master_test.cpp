@@ -214,3 +214,33 @@ TEST(Master, StandInTrustsNothingItReceives)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Master, ADroppedLinkIsReportedOnceAndCountsStop)
+{
+    NetHost master, link;
+    makeserverhost(&master, 1);
+    ENetPeer* server;
+    ASSERT_TRUE(connectpair(&master, &link, MASTER_CONNECT_DATA, &server));
+    enet_peer_disconnect(server, 0);
+    int reports = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (link.peer && std::chrono::steady_clock::now() < end) {
+        ENetEvent e;
+        while (enet_host_service(master.host, &e, 0) > 0) {
+        }
+        reports += masterservice(&link);
+        usleep(1000);
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(link.peer, nullptr);
+    EXPECT_EQ(masterservice(&link), 0);
+    int playercount = 2, pending = 1;
+    int64_t nextupdate = 0;
+    EXPECT_EQ(mastercount(&link, &playercount, &pending, &nextupdate, 100), 0);
+    nethostdestroy(&link);
+    nethostdestroy(&master);
+}
+
+} // namespace

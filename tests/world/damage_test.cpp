@@ -2,7 +2,8 @@
 // eviction from the full ring and marks outliving their block.
 #include <gtest/gtest.h>
 
-#include "heightfield.h"
+#include "mapfixture.h"
+#include "world/voxelmap.h"
 #include "platform/clock.h"
 #include "world/damage.h"
 #include "world/edit.h"
@@ -33,7 +34,7 @@ class Damage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        flatload(GROUND);
+        loadflatmap(GROUND);
         damagering = {};
         gametime = 100;
     }
@@ -83,14 +84,14 @@ TEST_F(Damage, MarksRecoverTenSecondsAfterTheLastHit)
 
 TEST_F(Damage, The33rdBlockRestoresTheOldest)
 {
-    uint32_t first = colorat(0, 0, GROUND);
+    uint32_t first = colorat(0, 0, GROUND), second = colorat(1, 0, GROUND);
     for (int i = 0; i < DAMAGE_MARK_SLOTS; i++)
         damagehit(i, 0, GROUND);
     EXPECT_EQ(colorat(0, 0, GROUND), darkened(first, 1));
     EXPECT_EQ(damagehit(0, 1, GROUND), 0);
     EXPECT_EQ(damagering.count, DAMAGE_MARK_SLOTS);
     EXPECT_EQ(colorat(0, 0, GROUND), first);
-    EXPECT_NE(colorat(1, 0, GROUND), heightfieldcolor(1, 0, GROUND) & 0xFFFFFFu) << "the next oldest stays dark";
+    EXPECT_EQ(colorat(1, 0, GROUND), darkened(second, 1)) << "the next oldest stays dark";
     // The evicted block starts over: two more hits do not remove it.
     EXPECT_EQ(damagehit(0, 0, GROUND), 0);
     EXPECT_EQ(damagehit(0, 0, GROUND), 0);

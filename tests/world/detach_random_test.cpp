@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <bit>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "heightfield.h"
+#include "mapfixture.h"
+#include "world/voxelmap.h"
+#include "world/mapfile.h"
 #include "world/detach.h"
 #include "world/edit.h"
 
@@ -214,7 +217,7 @@ TEST(DetachRandom, OnlyUnsupportedVoxelsLeaveAndDebrisHoldsThem)
 {
     std::mt19937 rng(20261218);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    flatload(GROUND);
+    loadflatmap(GROUND);
     auto box = [&](int lx, int ly, int z, int sx, int sy, int sz) {
         uint32_t rgb = uint32_t(rng()) & 0xFFFFFF;
         for (int j = 0; j < sy; j++)
@@ -317,9 +320,9 @@ TEST(DetachRandom, OnlyUnsupportedVoxelsLeaveAndDebrisHoldsThem)
     EXPECT_GT(found, 20) << "the removals should have cut pieces loose";
     EXPECT_GT(models, 10);
     expectallocationexact();
-    std::string bytes = worldbytes();
+    std::vector<uint8_t> bytes = savedbytes();
     MapProblem problem;
-    EXPECT_EQ(mapvalidate(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &problem), 1)
+    EXPECT_EQ(mapvalidate(bytes.data(), bytes.size(), &problem), 1)
         << problem.text;
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 
-#include "heightfield.h"
+#include "mapfixture.h"
+#include "world/voxelmap.h"
+#include "world/mapfile.h"
+#include "world/mapgen.h"
 #include "world/detach.h"
 #include "world/edit.h"
 
@@ -26,7 +29,7 @@ void serverframe()
 
 class Detach : public ::testing::Test {
 protected:
-    void SetUp() override { flatload(GROUND); }
+    void SetUp() override { loadflatmap(GROUND); }
 };
 
 // A pillar at (100, 100) from the ground up to z = 40 and a 4 x 3 platform at
@@ -42,30 +45,41 @@ void pillarandplatform()
 
 TEST_F(Detach, DiggingThePlatformsOnlyJointFreesItInTheSameFrame)
 {
-    pillarandplatform();
-    serverframe();
-    EXPECT_EQ(floatingchunkcount, 0);
-    mapremoveone(101, 100, 40);
-    detachscan();
-    ASSERT_EQ(floatingchunkcount, 1);
-    const FloatingChunk& c = floatingchunks[0];
-    EXPECT_EQ(c.handled, 0);
-    EXPECT_EQ(c.endnode - c.firstnode, 12); // one run per platform column
-    EXPECT_EQ(c.xmin, 102);
-    EXPECT_EQ(c.xmax, 105);
-    EXPECT_EQ(c.ymin, 99);
-    EXPECT_EQ(c.ymax, 101);
-    EXPECT_EQ(c.zmin, 40);
-    EXPECT_EQ(c.zmax, 40);
-    detachserverhandle();
-    EXPECT_EQ(floatingchunkcount, 0);
-    for (int y = 99; y <= 101; y++)
-        for (int x = 102; x <= 105; x++) {
-            EXPECT_EQ(mapsolidraw(x, y, 40), 0);
-            EXPECT_EQ(mapsolidraw(x, y, GROUND), 1);
+    for (bool client : {false, true}) {
+        loadflatmap(GROUND);
+        pillarandplatform();
+        serverframe();
+        EXPECT_EQ(floatingchunkcount, 0);
+        mapremoveone(101, 100, 40);
+        detachscan();
+        ASSERT_EQ(floatingchunkcount, 1);
+        const FloatingChunk& c = floatingchunks[0];
+        EXPECT_EQ(c.handled, 0);
+        EXPECT_EQ(c.endnode - c.firstnode, 12); // one run per platform column
+        // The platform's columns and the ring of columns the fill looked at.
+        EXPECT_EQ(c.xmin, 101);
+        EXPECT_EQ(c.xmax, 106);
+        EXPECT_EQ(c.ymin, 98);
+        EXPECT_EQ(c.ymax, 102);
+        EXPECT_EQ(c.zmin, 40);
+        EXPECT_EQ(c.zmax, 40);
+        if (client) {
+            ModelInstance made[DETACH_MAX_CHUNKS];
+            ASSERT_EQ(detachclienthandle(0, made), 1);
+            EXPECT_EQ(made[0].model->voxelcount, 12);
+            kv6free(made[0].model);
+        } else {
+            detachserverhandle();
         }
-    for (int z = 40; z < GROUND; z++)
-        EXPECT_EQ(mapsolidraw(100, 100, z), 1) << "pillar voxel " << z;
+        EXPECT_EQ(floatingchunkcount, 0);
+        for (int y = 99; y <= 101; y++)
+            for (int x = 102; x <= 105; x++) {
+                EXPECT_EQ(mapsolidraw(x, y, 40), 0);
+                EXPECT_EQ(mapsolidraw(x, y, GROUND), 1);
+            }
+        for (int z = 40; z < GROUND; z++)
+            EXPECT_EQ(mapsolidraw(100, 100, z), 1) << "pillar voxel " << z;
+    }
 }
 
 // A platform column above a neighbour's run: grounded only when they share a
@@ -86,7 +100,7 @@ TEST_F(Detach, SupportNeedsAFaceContact)
         {"pillar only at a diagonal", 1, 1, 30, false},
     };
     for (const ContactCase& k : cases) {
-        flatload(GROUND);
+        loadflatmap(GROUND);
         // Platform run z 40..42 at (200, 200), held up by a stem that is then dug.
         stack(200, 200, 40, GROUND - 1);
         stack(200 + k.dx, 200 + k.dy, k.pillartop, GROUND - 1);
@@ -185,11 +199,12 @@ TEST_F(Detach, TheDebrisModelIsLaidOutByXThenYThenDown)
     const ModelInstance& o = made[0];
     const KV6Model* m = o.model;
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->xsize, 2);
-    EXPECT_EQ(m->ysize, 1);
+    // The box takes in the neighbour columns the fill looked at: x 99..102, y 99..101.
+    EXPECT_EQ(m->xsize, 4);
+    EXPECT_EQ(m->ysize, 3);
     EXPECT_EQ(m->zsize, 3);
-    EXPECT_EQ(m->xpivot, 1.0f);
-    EXPECT_EQ(m->ypivot, 0.5f);
+    EXPECT_EQ(m->xpivot, 2.0f);
+    EXPECT_EQ(m->ypivot, 1.5f);
     EXPECT_EQ(m->zpivot, 1.5f);
     EXPECT_EQ(o.pos[0], 101.0f);
     EXPECT_EQ(o.pos[1], 100.5f);
@@ -209,10 +224,12 @@ TEST_F(Detach, TheDebrisModelIsLaidOutByXThenYThenDown)
         EXPECT_EQ(m->voxels[i].color >> 24, 0u) << i;
     }
     EXPECT_NE(m->voxels[1].color, words[1] & 0xFFFFFF);
-    EXPECT_EQ(m->slicecounts[0], 3);
-    EXPECT_EQ(m->slicecounts[1], 1);
-    EXPECT_EQ(m->columncounts[0], 3);
-    EXPECT_EQ(m->columncounts[1], 1);
+    const int slices[4] = {0, 3, 1, 0};
+    for (int x = 0; x < 4; x++) {
+        EXPECT_EQ(m->slicecounts[x], slices[x]) << x;
+        for (int y = 0; y < 3; y++)
+            EXPECT_EQ(m->columncounts[x * 3 + y], y == 1 ? slices[x] : 0) << x << "," << y;
+    }
     kv6free(made[0].model);
 }
 
@@ -262,24 +279,54 @@ TEST_F(Detach, ARunContinuesThroughASeparator)
         EXPECT_EQ(mapsolidraw(a[0], a[1], 32), 1);
 }
 
+TEST_F(Detach, DebrisFallsAndBouncesOffTheFirstCrossedFace)
+{
+    stack(102, 100, 10, GROUND - 1); // a wall column beside the drop
+    struct Step {
+        const char* name;
+        DebrisObject start;
+        float dt;
+        int bounced;
+        DebrisObject end;
+    };
+    const Step steps[] = {
+        {"free fall", {{100.5f, 100.5f, 50.5f}, {0, 0, 0}}, 0.125f, 0, {{100.5f, 100.5f, 51.0f}, {0, 0, 0.125f}}},
+        {"onto the ground", {{100.5f, 100.5f, 59.5f}, {0, 0, 1}}, 0.25f, 1,
+         {{100.5f, 100.5f, 59.5f}, {0, 0, -0.625f}}},
+        {"into the wall", {{101.5f, 100.5f, 40.25f}, {1, 0, 0}}, 0.03125f, 1,
+         {{101.5f, 100.5f, 40.25f}, {-0.5f, 0, 0.015625f}}},
+        {"corner: z is reflected first", {{101.5f, 100.5f, 59.5f}, {1, 0, 1}}, 0.03125f, 1,
+         {{101.5f, 100.5f, 59.5f}, {0.5f, 0, -0.515625f}}},
+    };
+    for (const Step& k : steps) {
+        DebrisObject o = k.start;
+        EXPECT_EQ(debrisstep(&o, k.dt), k.bounced) << k.name;
+        for (int i = 0; i < 3; i++) {
+            EXPECT_FLOAT_EQ(o.pos[i], k.end.pos[i]) << k.name << " pos " << i;
+            EXPECT_FLOAT_EQ(o.vel[i], k.end.vel[i]) << k.name << " vel " << i;
+        }
+    }
+}
+
 TEST(DetachSweep, AGeneratedMapLosesNothing)
 {
-    hillsload();
-    std::string before = worldbytes();
+    mapgenerate(1766000000);
+    mapload();
+    std::vector<uint8_t> before = savedbytes();
     detachsweep();
     EXPECT_EQ(floatingchunkcount, 0);
-    EXPECT_TRUE(worldbytes() == before);
+    EXPECT_TRUE(savedbytes() == before);
 }
 
 TEST(DetachSweep, PlantedIslandsAreRemovedAndNothingElse)
 {
-    hillsload();
+    loadheightmap(hillheight);
     // A grounded overhang: a pillar from the hillside with an arm; it stays.
     int x0 = 260, y0 = 260, top = maptopz(x0, y0);
     stack(x0, y0, 5, top - 1);
     for (int x = x0 + 1; x <= x0 + 6; x++)
         mapbuild(x, y0, 5, 0x808080);
-    std::string before = worldbytes();
+    std::vector<uint8_t> before = savedbytes();
     // Islands well above the hills: a single voxel, a slab, and a two-layer
     // block with a hole, in three different rows and one spanning many rows.
     mapbuild(40, 40, 3, 0xFF0000);
@@ -294,7 +341,7 @@ TEST(DetachSweep, PlantedIslandsAreRemovedAndNothingElse)
     detachsweep();
     EXPECT_EQ(floatingchunkcount, 0);
     EXPECT_EQ(mapsolidraw(x0 + 6, y0, 5), 1);
-    EXPECT_TRUE(worldbytes() == before);
+    EXPECT_TRUE(savedbytes() == before);
 }
 
 } // namespace

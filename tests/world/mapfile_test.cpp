@@ -132,9 +132,9 @@ TEST(MapFile, BrokenFilesAreRefused)
         void (*apply)(std::vector<uint8_t>&);
     } breakages[] = {
         {"empty", [](std::vector<uint8_t>& f) { f.clear(); }},
-        {"truncated inside a word", [](std::vector<uint8_t>& f) { f.resize(f.size() - 14); }},
-        {"truncated after a header", [](std::vector<uint8_t>& f) { f.resize(f.size() - 8); }},
-        {"truncated by one word", [](std::vector<uint8_t>& f) { f.resize(f.size() - 4); }},
+        {"truncated inside a word", [](std::vector<uint8_t>& f) { f.erase(f.end() - 14, f.end()); }},
+        {"truncated after a header", [](std::vector<uint8_t>& f) { f.erase(f.end() - 8, f.end()); }},
+        {"truncated by one word", [](std::vector<uint8_t>& f) { f.erase(f.end() - 4, f.end()); }},
         {"truncated half way", [](std::vector<uint8_t>& f) { f.resize(f.size() / 2); }},
         {"not whole words", [](std::vector<uint8_t>& f) { f.push_back(0); }},
         {"trailing word", [](std::vector<uint8_t>& f) { f.insert(f.end(), {0, 0, 0, 0}); }},
@@ -165,7 +165,7 @@ TEST(MapFile, ReadFileRefusesBadFilesAndKeepsTheWorld)
     loadflatmap(33);
     std::string path = testing::TempDir() + "broken.vxl";
     std::vector<uint8_t> file = uniformfile(40, 42);
-    file.resize(file.size() - 8);
+    file.erase(file.end() - 8, file.end());
     FILE* f = fopen(path.c_str(), "wb");
     fwrite(file.data(), 1, file.size(), f);
     fclose(f);
