@@ -6,7 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <enet/enet.h>
+#include "net/transport.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,8 +14,8 @@ namespace {
 // ENet once for the whole test program.
 class EnetEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_EQ(enet_initialize(), 0); }
-    void TearDown() override { enet_deinitialize(); }
+    void SetUp() override { ASSERT_EQ(netstartup(), 0); }
+    void TearDown() override { netshutdown(); }
 };
 const auto* enetenvironment = ::testing::AddGlobalTestEnvironment(new EnetEnvironment);
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <enet/enet.h>
+#include "net/release.h"
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -183,8 +183,5 @@ int countof(const std::string& text, const std::string& needle)
 
 unsigned releaseof(const std::string& client)
 {
-    ENetBuffer buffer;
-    buffer.data = const_cast<char*>(client.data());
-    buffer.dataLength = client.size();
-    return enet_crc32(&buffer, 1);
+    return releasevalue(client.data(), client.size());
 }

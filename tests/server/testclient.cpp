@@ -1,12 +1,11 @@
 #include "testclient.h"
 
+#include "net/messages.h"
+
 #include <cstring>
-#include <enet/enet.h>
 #include <time.h>
 
 namespace {
-
-std::vector<uint8_t> withtext(uint8_t byte0, const std::string& text);
 
 long long nowms()
 {
@@ -15,31 +14,27 @@ long long nowms()
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-unsigned get24(const uint8_t* p)
+void copy3(const int* from, int* to)
 {
-    return unsigned(p[0]) | unsigned(p[1]) << 8 | unsigned(p[2]) << 16;
+    memcpy(to, from, 3 * sizeof(int));
 }
 
-void unpack(unsigned v, int* out)
+int readstate(TestClient& c, const std::vector<uint8_t>& bytes)
 {
-    out[0] = int(v & 511);
-    out[1] = int(v >> 9 & 511);
-    out[2] = int(v >> 18 & 63);
-}
-
-void readstate(TestClient& c, const uint8_t* m)
-{
-    uint32_t word = uint32_t(m[0]) | uint32_t(m[1]) << 8 | uint32_t(m[2]) << 16 | uint32_t(m[3]) << 24;
-    c.state.slot = int(word >> 5 & 31);
-    c.state.score[0] = int(word >> 10 & 63);
-    c.state.score[1] = int(word >> 16 & 63);
-    c.state.caplimit = int(word >> 22 & 63);
-    c.state.carrier[0] = word >> 30 & 1 ? m[4] : -1;
-    c.state.carrier[1] = word >> 31 & 1 ? m[7] : -1;
-    unpack(get24(m + 4), c.state.objects[1]);
-    unpack(get24(m + 7), c.state.objects[0]);
-    unpack(get24(m + 10), c.state.objects[2]);
-    unpack(get24(m + 13), c.state.objects[3]);
+    GameStateMessage m;
+    if (!decodegamestate(bytes.data(), bytes.size(), &m))
+        return 0;
+    c.state.slot = m.ownslot;
+    c.state.score[0] = m.bluescore;
+    c.state.score[1] = m.greenscore;
+    c.state.caplimit = m.caplimit;
+    c.state.carrier[0] = m.greencarried ? m.greencarrier : -1;
+    c.state.carrier[1] = m.bluecarried ? m.bluecarrier : -1;
+    copy3(m.blueintel, c.state.objects[0]);
+    copy3(m.greenintel, c.state.objects[1]);
+    copy3(m.bluebase, c.state.objects[2]);
+    copy3(m.greenbase, c.state.objects[3]);
+    return 1;
 }
 
 void take(TestClient& c, const ENetPacket* p)
@@ -58,18 +53,17 @@ void take(TestClient& c, const ENetPacket* p)
         c.rows++;
     } else if (id == 8 && m.size() >= 7) {
         c.records.push_back(m);
-    } else if (id == 12 && !(m[0] & 16) && m.size() == 16) {
-        readstate(c, m.data());
+    } else if (id == MSG_GAMESTATE && readstate(c, m)) {
         c.joined = 1;
     }
 }
 
 void service(TestClient& c, int waitms)
 {
-    if (!c.host)
+    if (!c.net.host)
         return;
     ENetEvent e;
-    while (enet_host_service(c.host, &e, enet_uint32(waitms)) > 0) {
+    while (enet_host_service(c.net.host, &e, enet_uint32(waitms)) > 0) {
         waitms = 0;
         if (e.type == ENET_EVENT_TYPE_CONNECT)
             c.connected = 1;
@@ -89,15 +83,13 @@ int clientbegin(TestClient& c, unsigned release, const char* source)
     ENetAddress local{};
     enet_address_set_host_ip(&local, source);
     local.port = 0;
-    c.host = enet_host_create(&local, 1, 1, 0, 0);
-    if (!c.host)
+    if (nethostcreate(&c.net, &local, 1) != 0)
         return 0;
-    enet_host_compress_with_range_coder(c.host);
     ENetAddress address{};
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = 32887;
-    c.peer = enet_host_connect(c.host, &address, 1, release);
-    return c.peer != nullptr;
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = GAME_PORT;
+    c.net.peer = enet_host_connect(c.net.host, &address, 1, release);
+    return c.net.peer != nullptr;
 }
 
 int clientconnect(TestClient& c, unsigned release, const char* source, int milliseconds)
@@ -127,25 +119,22 @@ TestClient::~TestClient()
 
 void clientclose(TestClient& c)
 {
-    if (c.host) {
-        if (c.peer && c.connected && !c.disconnected) {
-            enet_peer_disconnect(c.peer, 0);
-            enet_host_flush(c.host);
-        }
-        enet_host_destroy(c.host);
+    if (c.net.peer && c.connected && !c.disconnected) {
+        netdisconnect(c.net.peer);
+        netflush(&c.net);
     }
-    c.host = nullptr;
-    c.peer = nullptr;
+    nethostdestroy(&c.net);
 }
 
 void clientsend(TestClient& c, const std::vector<uint8_t>& bytes, int unsequenced)
 {
-    if (!c.peer)
+    if (!c.net.peer || bytes.empty())
         return;
-    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(),
-                                       unsequenced ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
-    enet_peer_send(c.peer, 0, p);
-    enet_host_flush(c.host);
+    if (unsequenced)
+        sendunsequenced(c.net.peer, bytes.data(), bytes.size());
+    else
+        sendreliable(c.net.peer, bytes.data(), bytes.size());
+    netflush(&c.net);
 }
 
 void pumpclients(const std::vector<TestClient*>& clients, int milliseconds)
@@ -187,29 +176,27 @@ int countmessages(const TestClient& c, uint8_t byte0, uint8_t mask)
 }
 
 namespace {
-// byte0, the text and its NUL.
-std::vector<uint8_t> withtext(uint8_t byte0, const std::string& text)
+std::vector<uint8_t> encoded(const uint8_t* out, size_t n)
 {
-    std::vector<uint8_t> m(text.size() + 2, 0);
-    m[0] = byte0;
-    memcpy(m.data() + 1, text.data(), text.size());
-    return m;
+    return std::vector<uint8_t>(out, out + n);
 }
 } // namespace
 
 std::vector<uint8_t> msgjoin(int team, int weapon, const std::string& name)
 {
-    return withtext(uint8_t(8 | team << 4 | weapon << 5), name);
+    JoinMessage m{};
+    m.team = team;
+    m.weapon = weapon;
+    snprintf(m.name, sizeof m.name, "%s", name.c_str());
+    uint8_t out[MESSAGE_MAX_BYTES];
+    return encoded(out, encodejoin(m, out));
 }
 
 std::vector<uint8_t> msgfloats(int id, float x, float y, float z)
 {
-    std::vector<uint8_t> m(13);
-    m[0] = uint8_t(id);
-    memcpy(&m[1], &x, 4);
-    memcpy(&m[5], &y, 4);
-    memcpy(&m[9], &z, 4);
-    return m;
+    VectorMessage m{-1, {x, y, z}};
+    uint8_t out[MESSAGE_MAX_BYTES];
+    return encoded(out, id == MSG_POSITION ? encodeclientposition(m, out) : encodeclientorientation(m, out));
 }
 
 std::vector<uint8_t> msgword(uint32_t word)
@@ -219,12 +206,19 @@ std::vector<uint8_t> msgword(uint32_t word)
 
 std::vector<uint8_t> msgblock(int action, int x, int y, int z)
 {
-    return msgword(11u | uint32_t(action) << 4 | uint32_t(x) << 6 | uint32_t(y) << 15 | uint32_t(z) << 24);
+    BlockActionMessage m{action, x, y, z, -1};
+    uint8_t out[MESSAGE_MAX_BYTES];
+    return encoded(out, encodeblockaction(m, out));
 }
 
 std::vector<uint8_t> msgchat(int mode, const std::string& text)
 {
-    return withtext(uint8_t(14 | mode << 4), text);
+    ChatMessage m{};
+    m.mode = mode;
+    m.slot = -1;
+    snprintf(m.text, sizeof m.text, "%s", text.c_str());
+    uint8_t out[MESSAGE_MAX_BYTES];
+    return encoded(out, encodechat(m, out));
 }
 
 uint32_t wordof(const std::vector<uint8_t>& m, int at)

@@ -1,12 +1,13 @@
 #pragma once
-// A scripted game client for tests: connects with a release value, downloads
-// the map and the game state, sends messages and collects what arrives.
+// A scripted game client for tests, on the project's own transport and
+// message encoders: connects with a release value, downloads the map and the
+// game state, sends messages and collects what arrives. Malformed messages
+// are built byte by byte by the tests themselves.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct _ENetHost;
-struct _ENetPeer;
+#include "net/transport.h"
 
 struct GameStateInfo {
     int slot = -1;
@@ -17,8 +18,7 @@ struct GameStateInfo {
 };
 
 struct TestClient {
-    _ENetHost* host = nullptr;
-    _ENetPeer* peer = nullptr;
+    NetHost net{};
     int connected = 0;
     int disconnected = 0;
     std::vector<uint8_t> map; // the downloaded VXL bytes
