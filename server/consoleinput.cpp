@@ -1,5 +1,6 @@
 #include "server/consoleinput.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -22,6 +23,14 @@ void restoreterminal()
     if (rawactive)
         tcsetattr(STDIN_FILENO, TCSANOW, &savedterminal);
     rawactive = 0;
+}
+
+// Ctrl-C or a termination request must not leave the terminal without echo.
+void restoreandend(int signal)
+{
+    if (rawactive)
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedterminal);
+    _exit(128 + signal);
 }
 
 // Refills the buffer; wait = 0 returns at once when nothing is there.
@@ -85,6 +94,9 @@ void consolerawmode()
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
         rawactive = 1;
         atexit(restoreterminal);
+        signal(SIGINT, restoreandend);
+        signal(SIGTERM, restoreandend);
+        signal(SIGHUP, restoreandend);
     }
 }
 

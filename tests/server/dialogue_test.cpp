@@ -214,6 +214,21 @@ TEST(ServerDialogue, StartUpFailuresEndWithAFailureStatus)
         EXPECT_EQ(run.process.text, MAP_PROMPT + "The client must be in same directory as server\n");
     }
     {
+        // The game port is taken.
+        ENetAddress address{};
+        address.host = ENET_HOST_ANY;
+        address.port = 32887;
+        ENetHost* squatter = enet_host_create(&address, 1, 1, 0, 0);
+        ASSERT_NE(squatter, nullptr);
+        DialogueRun run;
+        ASSERT_TRUE(serverstart(run.process, folderwith("", {{"flat", 40}})));
+        serverinput(run.process, "flat\n8\nx\n");
+        ASSERT_TRUE(serverwaitexit(run.process, 10000));
+        enet_host_destroy(squatter);
+        EXPECT_EQ(run.process.status, 255);
+        EXPECT_EQ(run.process.text, MAP_PROMPT + PORT_TEXT + PLAYERS_PROMPT + NAME_PROMPT + "Error creating server\n");
+    }
+    {
         // End of input in the middle of the dialogue.
         DialogueRun run;
         ASSERT_TRUE(serverstart(run.process, folderwith("", {{"flat", 40}})));

@@ -439,8 +439,15 @@ TEST_F(ServerGame, ConsoleCommandsAndTheLineEditor)
     ASSERT_TRUE(serverwaitfor(game.process, "\nInvalid command\n\nInvalid command\n\nkic", 3000, from));
     serverinput(game.process, "k 0" + std::to_string(a.slot) + " and more\n");
     ASSERT_TRUE(serverwaitfor(game.process, "\nkic\nPlayer " + std::to_string(a.slot) + " kicked\n", 3000, from));
-    EXPECT_EQ(game.process.text.substr(from),
-              "\nInvalid command\n\nInvalid command\n\nkic\nPlayer " + std::to_string(a.slot) + " kicked\n");
+    // The line holds 63 characters: the rest of a longer one is dropped.
+    serverinput(game.process, std::string(70, 'z') + "\x7f");
+    std::string shortened = "\n" + std::string(62, 'z');
+    ASSERT_TRUE(serverwaitfor(game.process, shortened, 3000, from));
+    serverinput(game.process, "\n");
+    ASSERT_TRUE(serverwaitfor(game.process, shortened + "\nInvalid command\n", 3000, from));
+    EXPECT_EQ(game.process.text.substr(from), "\nInvalid command\n\nInvalid command\n\nkic\nPlayer " +
+                                                  std::to_string(a.slot) + " kicked\n" + shortened +
+                                                  "\nInvalid command\n");
 }
 
 TEST_F(ServerGame, MalformedPacketsOfEveryIdChangeNothing)
