@@ -2,7 +2,7 @@
 // line-of-sight test.
 #include <benchmark/benchmark.h>
 
-#include "fixture.h"
+#include "mapfixture.h"
 #include "platform/clock.h"
 #include "simulation/player.h"
 #include "simulation/raycast.h"
@@ -12,7 +12,7 @@ namespace {
 
 void BM_playermove_flat(benchmark::State& state)
 {
-    flatworld(40);
+    loadflatmap(40);
     framedelta = 1.0f / 60;
     gametime = 1;
     playerinit(0, TOOL_GUN, WEAPON_SEMI, 0, 0, SPAWN_BLOCK_COLOR, "bench");
@@ -29,7 +29,7 @@ BENCHMARK(BM_playermove_flat);
 
 void BM_mapraycast_100(benchmark::State& state)
 {
-    flatworld(40);
+    loadflatmap(40);
     buildbox(200, 0, 0, 200, 511, 39); // a wall 100 voxels ahead
     const float o[3] = {100.3f, 100.6f, 30.2f}, d[3] = {1, 0.21f, 0.03f};
     RayHit hit = mapraycast(o, d);
@@ -42,7 +42,7 @@ BENCHMARK(BM_mapraycast_100);
 
 void BM_maplineclear_32(benchmark::State& state)
 {
-    flatworld(40);
+    loadflatmap(40);
     const float a[3] = {100.5f, 100.5f, 20.5f}, b[3] = {120.3f, 115.2f, 30.1f}; // 45 voxels, 32 tested
     if (!maplineclear(a, b))
         state.SkipWithError("line not clear");

@@ -47,23 +47,6 @@ uint64_t worldhash()
     return h;
 }
 
-// Map bytes with the shade byte of every colour word cleared.
-std::vector<uint8_t> withoutshade(std::vector<uint8_t> bytes)
-{
-    size_t at = 0;
-    for (int i = 0; i < MAP_COLUMNS; i++)
-        for (;;) {
-            int next = bytes[at], top = bytes[at + 1], end = bytes[at + 2];
-            size_t words = next ? size_t(next) : size_t(end - top + 2);
-            for (size_t w = 1; w < words; w++)
-                bytes[at + 4 * w + 3] = 0;
-            at += 4 * words;
-            if (!next)
-                break;
-        }
-    return bytes;
-}
-
 void wipeclientworld()
 {
     memset(voxelmap.columnheap, 0xAB, sizeof voxelmap.columnheap - HEAP_GUARD_WORDS * 4);

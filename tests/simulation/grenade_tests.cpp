@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "fixture.h"
+#include "mapfixture.h"
 #include "platform/clock.h"
 #include "simulation/grenade.h"
 #include "simulation/player.h"
@@ -20,7 +20,7 @@ Grenade at(float x, float y, float z, float vx, float vy, float vz)
 
 TEST(GrenadeFlight, DropOntoFlatGroundBouncesStraightUp)
 {
-    flatworld(40);
+    loadflatmap(40);
     const float dt = 1.0f / 64;
     Grenade g = at(100.5f, 100.5f, 37.5f, 0, 0, 0);
     int bounces = 0;
@@ -63,7 +63,7 @@ TEST(GrenadeFlight, BounceReflectsTheCrossedAxis)
     const float dt = 1.0f / 32; // one step moves the grenade by its velocity
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        flatworld(40);
+        loadflatmap(40);
         for (const Box& b : c.solid)
             if (b.x1)
                 buildbox(b.x0, b.y0, b.z0, b.x1, b.y1, b.z1);
@@ -79,7 +79,7 @@ TEST(GrenadeFlight, BounceReflectsTheCrossedAxis)
 
 TEST(GrenadeFlight, SinksThroughTheWaterLayerAndRestsInIt)
 {
-    flatworld(MAP_DEPTH - 1); // z 62 air, z 63 the bottom layer
+    loadflatmap(MAP_DEPTH - 1); // z 62 air, z 63 the bottom layer
     const float dt = 1.0f / 64;
     Grenade g = at(100.5f, 100.5f, 61.5f, 0, 0, 0);
     int inwater = 0, bounced = 0;
@@ -133,7 +133,7 @@ class GrenadeDamage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        flatworld(40);
+        loadflatmap(40);
         for (int i = 0; i < MAX_PLAYERS; i++)
             players[i] = PlayerState{};
         playerinit(0, TOOL_GRENADE, WEAPON_SEMI, 0, 0, SPAWN_BLOCK_COLOR, "thrower");

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "fixture.h"
+#include "mapfixture.h"
 #include "platform/clock.h"
 #include "simulation/modelslots.h"
 #include "simulation/player.h"
@@ -35,7 +35,7 @@ class PlayerMove : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        flatworld(FLOOR);
+        loadflatmap(FLOOR);
         framedelta = DT;
         gametime = 1;
     }
@@ -81,7 +81,7 @@ TEST_F(PlayerMove, SpeedsTendToTheirLimits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        flatworld(c.floor);
+        loadflatmap(c.floor);
         PlayerState& p = standing(100, 100);
         EXPECT_EQ(p.wading, c.wading);
         playersetcrouch(0, c.crouch);
@@ -148,7 +148,7 @@ TEST_F(PlayerMove, ClimbsAlongYAndWaitsInYAfterAnXClimb)
 
     // Diagonally into a ledge along x: the x climb lifts the body and y keeps
     // its position and (halved) speed for this step instead of being stopped.
-    flatworld(FLOOR);
+    loadflatmap(FLOOR);
     buildbox(104, 0, FLOOR - 1, 300, 511, FLOOR - 1);
     PlayerState& q = standing(100, 100);
     q.moveforward = 1;
@@ -183,7 +183,7 @@ TEST_F(PlayerMove, LedgeRefusedWhenCrouchedOrLookingDown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        flatworld(FLOOR);
+        loadflatmap(FLOOR);
         buildbox(104, 90, FLOOR - 1, 300, 110, FLOOR - 1);
         PlayerState& p = standing(100, 100);
         playersetcrouch(0, c.crouch);
@@ -222,7 +222,7 @@ TEST_F(PlayerMove, CeilingStopsAJump)
     // Without a ceiling the head rises past z = 36; with one at z = 35 it stops below it.
     for (int ceiling : {0, 1}) {
         SCOPED_TRACE(ceiling ? "under a ceiling" : "in the open");
-        flatworld(FLOOR);
+        loadflatmap(FLOOR);
         PlayerState& p = standing(100, 100);
         if (ceiling)
             buildbox(95, 95, 35, 105, 105, 35);

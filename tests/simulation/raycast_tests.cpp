@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "fixture.h"
+#include "mapfixture.h"
 #include "simulation/player.h"
 #include "simulation/raycast.h"
 #include "world/edit.h"
@@ -35,7 +35,7 @@ void expecthit(const RayHit& r, int x, int y, int z, int face)
 
 class RayCast : public ::testing::Test {
 protected:
-    void SetUp() override { flatworld(40); }
+    void SetUp() override { loadflatmap(40); }
 };
 
 TEST_F(RayCast, VerticalRays)
@@ -110,7 +110,7 @@ TEST(RayCastDamagedMap, ExposedVoxelWithoutColourIsNoSlot)
     std::vector<uint8_t> tops(MAP_COLUMNS, 40);
     int column = columnindex(100, 100);
     tops[column] = 30;
-    heightworld(tops.data(), column);
+    loadtopsmap(tops.data(), column);
     RayHit down = cast(100.5f, 100.5f, 10.5f, 0, 0, 1);
     EXPECT_EQ(down.z, 30);
     EXPECT_EQ(down.face, 4);
@@ -250,7 +250,7 @@ TEST_F(RayCast, LineClearLooksAtNoMoreThan32Voxels)
     buildbox(231, 95, 10, 231, 105, 30); // 31 voxels away
     EXPECT_EQ(maplineclear(a, b), 0);
     // Diagonal: x and y steps alternate, so voxel (217, 117) is the 34th.
-    flatworld(40);
+    loadflatmap(40);
     const float c[3] = {200.5f, 100.5f, 20.5f}, e[3] = {220.5f, 120.5f, 20.5f};
     buildbox(217, 117, 10, 217, 117, 30);
     EXPECT_EQ(maplineclear(c, e), 1);

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "fixture.h"
+#include "mapfixture.h"
 #include "simulation/modelslots.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
@@ -43,7 +43,7 @@ TEST(PlayerRecord, InitFillsAFreshRecord)
 
 TEST(PlayerRecord, SpawnStandsOnTheColumnWithFullStock)
 {
-    flatworld(40);
+    loadflatmap(40);
     mapbuild(300, 200, 39, 0xFFFFFF);
     playerinit(2, TOOL_BLOCK, WEAPON_SMG, 1, 0, SPAWN_BLOCK_COLOR, "g");
     PlayerState& p = players[2];

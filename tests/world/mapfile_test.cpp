@@ -27,23 +27,6 @@ std::vector<uint8_t> uniformfile(int top, int end)
     return bytes;
 }
 
-std::vector<uint8_t> withoutshade(std::vector<uint8_t> bytes)
-{
-    // Walk the records and clear the shade byte of every colour word.
-    size_t at = 0;
-    for (int i = 0; i < MAP_COLUMNS; i++)
-        for (;;) {
-            int next = bytes[at], top = bytes[at + 1], end = bytes[at + 2];
-            size_t words = next ? size_t(next) : size_t(end - top + 2);
-            for (size_t w = 1; w < words; w++)
-                bytes[at + 4 * w + 3] = 0;
-            at += 4 * words;
-            if (!next)
-                break;
-        }
-    return bytes;
-}
-
 TEST(MapFile, FlatFloorAtTheBottomLoadsAndSetsTheRover)
 {
     std::vector<uint8_t> file = uniformfile(63, 64);
