@@ -1,5 +1,7 @@
 #include "server/rules.h"
 
+#include "net/messages.h"
+#include "net/transport.h"
 #include "server/send.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
@@ -7,11 +9,7 @@
 #include "world/random.h"
 #include "world/voxelmap.h"
 
-#include "net/messages.h"
-
 #include <cstdio>
-#include <cstring>
-#include "net/transport.h"
 
 namespace {
 
@@ -41,6 +39,7 @@ int nearobject(const PlayerState& p, const GameObject& o)
     return 1;
 }
 
+// To one slot, or to all for slot -1.
 void sendobjective(const ObjectiveMessage& m, int slot)
 {
     uint8_t out[MESSAGE_MAX_BYTES];
