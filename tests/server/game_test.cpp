@@ -112,6 +112,10 @@ TEST_F(ServerGame, JoinSendsRecordsAndSpawnsWithTheNameRule)
     EXPECT_EQ(textof(spawn, 4), "Ravav12");
     EXPECT_EQ(spawn.size(), 4 + 8u);
     EXPECT_LT(a.pos[0], 128.0f);
+    // A client whose executable differs in one byte gets nothing.
+    TestClient stranger;
+    EXPECT_FALSE(clientjoin(stranger, releaseof("test clienT"), newaddress().c_str(), 1500));
+    EXPECT_EQ(stranger.rows, 0);
 }
 
 TEST_F(ServerGame, PositionsWithinTwoVoxelsAreTakenOthersCorrected)
