@@ -27,7 +27,8 @@ void generatedworld()
     made = true;
 }
 
-// A game host on a free port, so that a running server is not disturbed.
+// A game host on a free port, so that a running server is not disturbed; one
+// peer slot more than the players, for the joining connection.
 int openhost(int peers)
 {
     if (server.game.host)
@@ -40,10 +41,40 @@ int openhost(int peers)
     return nethostcreate(&server.game, &address, peers) == 0;
 }
 
-void BM_TickFullServer(benchmark::State& state)
+// 32 connections from one in-process client host, attached to the slots, so
+// that the tick's sends reach real peers.
+NetHost peers{};
+
+int connectpeers()
+{
+    if (peers.host)
+        return 1;
+    if (nethostcreate(&peers, nullptr, MAX_PLAYERS) != 0)
+        return 0;
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = nethostport(&server.game);
+    for (int i = 0; i < MAX_PLAYERS; i++)
+        enet_host_connect(peers.host, &address, 1, 0);
+    int connected = 0;
+    ENetEvent event;
+    for (int round = 0; round < 2000 && connected < MAX_PLAYERS; round++) {
+        while (enet_host_service(peers.host, &event, 0) > 0) {
+        }
+        while (enet_host_service(server.game.host, &event, 1) > 0)
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+                players[connected++].peer = event.peer;
+    }
+    return connected == MAX_PLAYERS;
+}
+
+// A full server: 32 joined players walking, 16 grenades in flight. With
+// newsecond every tick also sends each player's position to the 31 others
+// (the once-a-second tick, the heaviest one).
+void tickfullserver(benchmark::State& state, int everytickanewsecond)
 {
     generatedworld();
-    if (!openhost(32)) {
+    if (!openhost(MAX_PLAYERS + 1) || !connectpeers()) {
         state.SkipWithError("no host");
         return;
     }
@@ -51,6 +82,7 @@ void BM_TickFullServer(benchmark::State& state)
     server.votetarget = -1;
     placeobjectives();
     for (int i = 0; i < MAX_PLAYERS; i++) {
+        // playerinit keeps the slot's peer.
         playerinit(i, TOOL_GUN, i & 1, i & 1, 0, SPAWN_BLOCK_COLOR, "Bench");
         spawnannounce(i, 1);
         players[i].moveforward = 1;
@@ -66,7 +98,16 @@ void BM_TickFullServer(benchmark::State& state)
     server.dt = 1.0f / 60.0f;
     for (auto _ : state) {
         server.now += server.dt;
+        if (everytickanewsecond)
+            server.lastsecond = 0;
         servertick();
+        // The clients take what was sent, outside the measured time.
+        state.PauseTiming();
+        ENetEvent event;
+        while (enet_host_service(peers.host, &event, 0) > 0)
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        state.ResumeTiming();
     }
     state.counters["grenades"] = server.grenadecount;
     int alive = 0;
@@ -74,12 +115,22 @@ void BM_TickFullServer(benchmark::State& state)
         alive += p.alive;
     state.counters["alive"] = alive;
 }
+void BM_TickFullServer(benchmark::State& state)
+{
+    tickfullserver(state, 0);
+}
 BENCHMARK(BM_TickFullServer)->Unit(benchmark::kMicrosecond);
+
+void BM_TickFullServerNewSecond(benchmark::State& state)
+{
+    tickfullserver(state, 1);
+}
+BENCHMARK(BM_TickFullServerNewSecond)->Unit(benchmark::kMicrosecond);
 
 void BM_JoinSequenceGeneratedWorld(benchmark::State& state)
 {
     generatedworld();
-    if (!openhost(32)) {
+    if (!openhost(MAX_PLAYERS + 1)) {
         state.SkipWithError("no host");
         return;
     }
@@ -107,6 +158,8 @@ void BM_JoinSequenceGeneratedWorld(benchmark::State& state)
             state.SkipWithError("no connection");
             break;
         }
+        for (PlayerState& p : players)
+            p.connected = 0;
         memset(&players[0], 0, sizeof players[0]);
         players[0].connected = 1;
         players[0].team = -1;
