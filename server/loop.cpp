@@ -1,18 +1,18 @@
 #include "server/loop.h"
 
+#include "net/master.h"
+#include "platform/clock.h"
 #include "server/chat.h"
 #include "server/commands.h"
 #include "server/consoleinput.h"
 #include "server/grenades.h"
-#include "net/master.h"
-#include "world/detach.h"
 #include "server/messages.h"
 #include "server/players.h"
 #include "server/rules.h"
 #include "server/send.h"
 #include "server/serverstate.h"
-#include "platform/clock.h"
 #include "simulation/player.h"
+#include "world/detach.h"
 
 #include <cmath>
 #include <cstdio>

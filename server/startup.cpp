@@ -1,25 +1,24 @@
 #include "server/startup.h"
 
-#include "server/consoleinput.h"
-#include "server/loop.h"
 #include "net/master.h"
-#include "server/rules.h"
-#include "server/serverstate.h"
 #include "net/release.h"
-#include "world/detach.h"
+#include "net/transport.h"
 #include "platform/clock.h"
 #include "platform/config.h"
+#include "server/consoleinput.h"
+#include "server/loop.h"
+#include "server/rules.h"
+#include "server/serverstate.h"
 #include "simulation/player.h"
+#include "world/detach.h"
 #include "world/edit.h"
 #include "world/mapfile.h"
 #include "world/mapgen.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <enet/enet.h>
 #include <unistd.h>
 
 namespace {
@@ -48,7 +47,7 @@ int readanswer(char* line, const char** answer)
 void takename(const char* answer, char* out)
 {
     int n = 0;
-    while (n < 31 && (isalnum((unsigned char)answer[n]) || answer[n] == ' ') && answer[n] > 0)
+    while (n < 31 && (isalnum((unsigned char)answer[n]) || answer[n] == ' '))
         out[n] = answer[n], n++;
     out[n] = 0;
 }
