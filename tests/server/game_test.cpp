@@ -563,3 +563,34 @@ TEST_F(ServerGame, MalformedPacketsOfEveryIdChangeNothing)
     clientsend(o.client, hitmsg(HIT_TORSO, a.slot));
     EXPECT_EQ(waitmessage(a.client, all, 4, 15, 3000), (std::vector<uint8_t>{20, 100 - 49}));
 }
+
+TEST_F(ServerGame, OnlyThePickaxeGivesBlocksBack)
+{
+    Player p;
+    ASSERT_TRUE(join(p, 0, 0, "Digger"));
+    const int* base = p.client.state.objects[2];
+    const float ground = float(FLAT_TOP) - 2.4f;
+    float off[2] = {float(base[0]) + 4.5f, float(base[1]) + 0.5f};
+    float on[2] = {float(base[0]) + 0.5f, float(base[1]) + 0.5f};
+    int x = base[0] + 5, y = base[1];
+    const struct {
+        int tool;
+        int restocked;
+    } cases[] = {{TOOL_SPADE, 1}, {TOOL_GUN, 1}, {TOOL_PICKAXE, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        // Beside the base: one block built, then taken away again with the tool.
+        walkto(p, off[0], off[1], ground, all);
+        clientsend(p.client, {uint8_t(6 | TOOL_BLOCK << 4)});
+        clientsend(p.client, msgblock(0, x, y, FLAT_TOP - 1));
+        clientsend(p.client, {uint8_t(6 | c.tool << 4)});
+        clientsend(p.client, msgblock(c.tool == TOOL_SPADE ? 2 : 1, x, y, FLAT_TOP - 1));
+        for (int i = 0; i < 2; i++)
+            ASSERT_FALSE(waitmessage(p.client, all, 11, 15, 3000).empty());
+        p.client.inbox.clear();
+        // On the base a player short of one block is restocked.
+        walkto(p, on[0], on[1], ground, all);
+        pumpclients(all, 300);
+        EXPECT_EQ(countmessages(p.client, 0x49, 0xFF), c.restocked);
+    }
+}
