@@ -1,0 +1,40 @@
+#include "server/joinsequence.h"
+
+#include "net/maptransfer.h"
+#include "server/serverstate.h"
+#include "simulation/player.h"
+
+namespace {
+
+void objectspot(const GameObject& o, int* out)
+{
+    out[0] = o.x;
+    out[1] = o.y;
+    out[2] = o.z;
+}
+
+} // namespace
+
+int sendjoinsequence(int slot)
+{
+    ENetPeer* peer = players[slot].peer;
+    if (sendmap(&server.game, peer) != 0)
+        return -1;
+    static PlayerRecordMessage records[MAX_PLAYERS];
+    int count = collectplayerrecords(players, slot, records);
+    GameStateMessage state{};
+    state.ownslot = slot;
+    state.bluescore = server.teamscore[0];
+    state.greenscore = server.teamscore[1];
+    state.caplimit = server.caplimit;
+    // carrier[0] is the Blue player holding the Green intel, and the other way round.
+    state.greencarried = server.carrier[0] >= 0;
+    state.greencarrier = server.carrier[0];
+    state.bluecarried = server.carrier[1] >= 0;
+    state.bluecarrier = server.carrier[1];
+    objectspot(server.objects[OBJ_GREEN_INTEL], state.greenintel);
+    objectspot(server.objects[OBJ_BLUE_INTEL], state.blueintel);
+    objectspot(server.objects[OBJ_BLUE_BASE], state.bluebase);
+    objectspot(server.objects[OBJ_GREEN_BASE], state.greenbase);
+    return sendgamestate(peer, records, count, state);
+}

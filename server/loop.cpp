@@ -1,0 +1,132 @@
+#include "server/loop.h"
+
+#include "net/master.h"
+#include "platform/clock.h"
+#include "server/chat.h"
+#include "server/commands.h"
+#include "server/consoleinput.h"
+#include "server/grenades.h"
+#include "server/messages.h"
+#include "server/players.h"
+#include "server/rules.h"
+#include "server/send.h"
+#include "server/serverstate.h"
+#include "simulation/player.h"
+#include "world/detach.h"
+
+#include <cmath>
+#include <cstdio>
+#include <enet/enet.h>
+
+namespace {
+
+constexpr float TICK_SECONDS = 1.0f / 60.0f;
+
+void servicegamehost()
+{
+    ENetEvent event;
+    if (enet_host_service(server.game.host, &event, 0) <= 0)
+        return;
+    int slot;
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        playeraccept(event);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        slot = peerslot(event.peer);
+        if (slot >= 0)
+            removeplayer(slot, slot == server.votetarget);
+        break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        slot = peerslot(event.peer);
+        if (slot >= 0)
+            handlemessage(slot, event.packet->data, int(event.packet->dataLength));
+        enet_packet_destroy(event.packet);
+        break;
+    default:
+        break;
+    }
+}
+
+void updateplayers(int64_t second)
+{
+    for (int i = 0; i < MAX_PLAYERS; i++) {
+        PlayerState& p = players[i];
+        if (!p.connected || p.team < 0)
+            continue;
+        if (!p.alive) {
+            if (second > p.respawnat)
+                spawnannounce(i, 0);
+            continue;
+        }
+        int fall = playermove(i);
+        if (fall > 0)
+            damageplayer(i, NO_ATTACKER, fall);
+        if (server.newsecond) {
+            if (p.blockrate > 0)
+                p.blockrate -= 3;
+            sendposition(i, TO_JOINED_OTHERS);
+        }
+        // A fatal fall ends the tick's business for this player.
+        if (p.alive)
+            objectivecheck(i);
+    }
+}
+
+} // namespace
+
+void servertick()
+{
+    server.previoustick = server.now;
+    gametime = server.now;
+    framedelta = server.dt;
+    if (server.master.host && masterservice(&server.master)) {
+        printf("%s", MASTER_DISCONNECT_TEXT);
+        consolereprint();
+    }
+    servicegamehost();
+    int64_t second = serversecond();
+    votecheck();
+    server.newsecond = second != server.lastsecond;
+    server.lastsecond = second;
+    mastercount(&server.master, &server.playercount, &server.masterpending, &server.nextmasterupdate, second);
+    updateplayers(second);
+    settleobjects();
+    grenadesupdate(server.now, server.dt);
+    detachscan();
+    detachserverhandle();
+    detachborders();
+}
+
+void servershutdown()
+{
+    if (server.master.peer)
+        masterdisconnect(&server.master);
+    nethostdestroy(&server.master);
+    nethostdestroy(&server.game);
+    netshutdown();
+}
+
+int serverloop()
+{
+    for (;;) {
+        int key;
+        if (consolepollkey(&key)) {
+            if (consolekey(key) == CONSOLE_QUIT) {
+                servershutdown();
+                return 0;
+            }
+            continue;
+        }
+        clocknow();
+        float now = gametime;
+        float dt = fabsf(now - server.previoustick);
+        if (dt < TICK_SECONDS) {
+            sleepms(1);
+            continue;
+        }
+        server.now = now;
+        server.dt = dt;
+        servertick();
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The main loop: console keys between ticks, at most 60 ticks a second.
+
+// Runs until "quit"; returns 0.
+int serverloop();
+// One tick at server.now with server.dt: one network event, timers, players,
+// objects, grenades and floating chunks.
+void servertick();
+// Game host, master link and the rest at the end of the program.
+void servershutdown();

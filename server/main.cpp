@@ -1,0 +1,6 @@
+#include "server/startup.h"
+
+int main()
+{
+    return servermain();
+}

@@ -1,0 +1,107 @@
+#include "server/players.h"
+
+#include "net/connection.h"
+#include "net/messages.h"
+#include "server/joinsequence.h"
+#include "server/rules.h"
+#include "server/send.h"
+#include "server/serverstate.h"
+#include "simulation/player.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstring>
+#include <enet/enet.h>
+
+namespace {
+
+// A new occupant starts from an empty record: not alive and off the map.
+void clearslot(int slot, ENetPeer* peer)
+{
+    PlayerState& p = players[slot];
+    memset(&p, 0, sizeof p);
+    for (PlayerPart& part : p.parts)
+        part.model = -1;
+    p.pos[0] = p.eye[0] = 256;
+    p.pos[1] = p.eye[1] = 256;
+    p.pos[2] = p.eye[2] = 128;
+    p.connected = 1;
+    p.team = -1;
+    p.playerid = slot;
+    p.peer = peer;
+}
+
+} // namespace
+
+void consolereprint()
+{
+    if (server.consoleline[0])
+        printf("%s", server.consoleline);
+    fflush(stdout);
+}
+
+int peerslot(const _ENetPeer* peer)
+{
+    if (!peer || !peer->data)
+        return -1;
+    int slot = *static_cast<const int*>(peer->data);
+    return slot >= 0 && slot < MAX_PLAYERS ? slot : -1;
+}
+
+void playeraccept(const ENetEvent& event)
+{
+    int slot = admitconnection(event, server.releasevalue, players, server.lastkickedip);
+    if (slot < 0)
+        return;
+    ENetPeer* peer = event.peer;
+    char address[INET_ADDRSTRLEN];
+    in_addr a;
+    a.s_addr = peer->address.host;
+    inet_ntop(AF_INET, &a, address, sizeof address);
+    printf("\nPlayer %i connected from %s\n", slot, address);
+    consolereprint();
+    server.playercount++;
+    clearslot(slot, peer);
+    peer->data = &players[slot].playerid;
+    server.masterpending = 1;
+    // A map whose rows do not fit a message cannot be sent; the peer is dropped.
+    if (sendjoinsequence(slot) != 0) {
+        netreset(peer);
+        removeplayer(slot, 0);
+    }
+}
+
+void removeplayer(int slot, int kicked)
+{
+    PlayerState& p = players[slot];
+    if (!p.connected)
+        return;
+    ENetPeer* peer = p.peer;
+    if (kicked) {
+        server.lastkickedip = peer ? peer->address.host : 0;
+        if (peer) {
+            peer->data = nullptr;
+            netreset(peer);
+        }
+        char text[32];
+        snprintf(text, sizeof text, "%s kicked", p.name);
+        sendservertext(text);
+        printf("\nPlayer %i kicked\n", slot);
+        if (slot == server.votetarget)
+            server.votetarget = -1;
+    } else {
+        printf("\nPlayer %i disconnected\n", slot);
+    }
+    server.playercount--;
+    p.connected = 0;
+    server.masterpending = 1;
+    consolereprint();
+    if (peer)
+        peer->data = nullptr;
+    p.peer = nullptr;
+    if (p.team >= 0) {
+        uint8_t out[MESSAGE_MAX_BYTES];
+        sendset(TO_ALL, -1, out, int(encodeplayerleft(PlayerLeftMessage{slot}, out)), SEND_RELIABLE);
+        dropintel(slot);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Connections: acceptance of a new peer and removal of a player.
+#include <enet/enet.h>
+
+// Accepts or resets a newly connected peer; on acceptance the map and the
+// game state are queued for it.
+void playeraccept(const ENetEvent& event);
+void removeplayer(int slot, int kicked);
+// Slot of a peer from its user data, -1 when it has none.
+int peerslot(const _ENetPeer* peer);
+// After a console notice: the line typed so far, when there is one.
+void consolereprint();

@@ -1,0 +1,52 @@
+#pragma once
+// The server's game-wide state: one record for the whole program.
+#include <cstdint>
+
+#include "net/transport.h"
+#include "simulation/grenade.h"
+
+constexpr int CONSOLE_LINE_SIZE = 64;
+constexpr int VOTE_SECONDS = 30;
+constexpr int MAX_VOTERS = 8;
+
+// Objects: the two intels and the two bases.
+enum ObjectIndex { OBJ_BLUE_INTEL = 0, OBJ_GREEN_INTEL = 1, OBJ_BLUE_BASE = 2, OBJ_GREEN_BASE = 3, OBJECT_COUNT = 4 };
+
+// A column and the z of the solid voxel the object rests on.
+struct GameObject {
+    int x, y, z;
+};
+
+
+struct ServerState {
+    NetHost game;   // the game host on GAME_PORT
+    NetHost master; // the master link; no host when not advertising
+    int maxplayers;
+    char servername[32];
+    int caplimit;
+    uint32_t releasevalue;
+    float now;
+    float dt;
+    float previoustick;
+    int64_t lastsecond;
+    int newsecond;
+    int playercount;
+    int masterpending;
+    int64_t nextmasterupdate;
+    GameObject objects[OBJECT_COUNT];
+    int carrier[2]; // per team: slot carrying the other team's intel, -1 none
+    int teamscore[2];
+    Grenade grenades[MAX_GRENADES];
+    int grenadecount;
+    int votetarget;
+    int64_t voteend;
+    int voters[MAX_VOTERS];
+    int votercount;
+    uint32_t lastkickedip; // network byte order, 0 none
+    char consoleline[CONSOLE_LINE_SIZE];
+};
+
+extern ServerState server;
+
+// Wall-clock second used by every rule.
+int64_t serversecond();

@@ -1,0 +1,251 @@
+#include "server/startup.h"
+
+#include "net/master.h"
+#include "net/release.h"
+#include "net/transport.h"
+#include "platform/clock.h"
+#include "platform/config.h"
+#include "server/consoleinput.h"
+#include "server/loop.h"
+#include "server/rules.h"
+#include "server/serverstate.h"
+#include "simulation/player.h"
+#include "world/detach.h"
+#include "world/edit.h"
+#include "world/mapfile.h"
+#include "world/mapgen.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr int DEFAULT_CAPLIMIT = 3;
+constexpr int ANSWER_SIZE = 256;
+
+// The next non-blank answer line with its leading white space skipped, as a
+// pattern starting with "\n" reads it. -1 at end of input.
+int readanswer(char* line, const char** answer)
+{
+    for (;;) {
+        if (consolereadline(line, ANSWER_SIZE) < 0)
+            return -1;
+        const char* p = line;
+        while (*p && isspace((unsigned char)*p))
+            p++;
+        if (*p) {
+            *answer = p;
+            return 0;
+        }
+    }
+}
+
+// "%31[ a-zA-Z0-9]": up to 31 letters, digits and spaces.
+void takename(const char* answer, char* out)
+{
+    int n = 0;
+    while (n < 31 && (isalnum((unsigned char)answer[n]) || answer[n] == ' '))
+        out[n] = answer[n], n++;
+    out[n] = 0;
+}
+
+int choosemap()
+{
+    char line[ANSWER_SIZE];
+    const char* answer;
+    for (;;) {
+        printf("Type 'gen' to generate a map or mapname to load a map (exclude .vxl extension)\n");
+        if (readanswer(line, &answer) < 0)
+            return -1;
+        char name[32];
+        takename(answer, name);
+        if (strcmp(name, "gen") == 0) {
+            printf("Generating Map...\n");
+            fflush(stdout);
+            mapgenerate(uint32_t(wallseconds()));
+            return 0;
+        }
+        char path[48];
+        snprintf(path, sizeof path, "vxl/%s.vxl", name);
+        MapProblem problem;
+        int result = mapreadfile(path, &problem);
+        if (result == MAPREAD_OK)
+            return 0;
+        if (result == MAPREAD_REFUSED)
+            printf("Map %s refused: %s\n", path, problem.text);
+    }
+}
+
+int readcaplimit()
+{
+    char value[64];
+    int caplimit = DEFAULT_CAPLIMIT;
+    if (readconfigvalue("caplimit", value, sizeof value))
+        caplimit = atoi(value);
+    return caplimit < 1 ? 1 : caplimit > 63 ? 63 : caplimit;
+}
+
+// Makes the folder of the running executable the current directory.
+int enterprogramfolder()
+{
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return -1;
+    path[n] = 0;
+    char* slash = strrchr(path, '/');
+    if (!slash)
+        return -1;
+    slash[slash == path ? 1 : 0] = 0;
+    return chdir(path) == 0 ? 0 : -1;
+}
+
+int readreleasevalue()
+{
+    FILE* f = fopen("client.exe", "rb");
+    if (!f) {
+        printf("The client must be in same directory as server\n");
+        consolepause();
+        return -1;
+    }
+    fclose(f);
+    if (releasevalueoffile("client.exe", &server.releasevalue) != 0) {
+        printf("Could not open client for version checks\n");
+        consolepause();
+        return -1;
+    }
+    return 0;
+}
+
+int askmaxplayers()
+{
+    char line[ANSWER_SIZE];
+    const char* answer;
+    int value = 0;
+    for (;;) {
+        printf("Enter Max Players (between 1 and 32):\n");
+        if (readanswer(line, &answer) < 0)
+            return -1;
+        // "%i": decimal, 0x hexadecimal or 0-prefixed octal; only the low 8 bits
+        // count and a non-number keeps the previous value.
+        char* end;
+        long long n = strtoll(answer, &end, 0);
+        if (end != answer)
+            value = int(n & 255);
+        if (value >= 1 && value <= 32)
+            return value;
+    }
+}
+
+int askservername()
+{
+    char line[ANSWER_SIZE];
+    const char* answer;
+    do {
+        printf("Enter Server Name (A-Z, 0-9, max 31):\n");
+        if (readanswer(line, &answer) < 0)
+            return -1;
+        takename(answer, server.servername);
+    } while (server.servername[0] == ' ');
+    return 0;
+}
+
+int createhost()
+{
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = GAME_PORT;
+    if (nethostcreate(&server.game, &address, server.maxplayers) != 0) {
+        printf("Error creating server\n");
+        consolepause();
+        return -1;
+    }
+    printf("Started Server\n");
+    return 0;
+}
+
+int askadvertise()
+{
+    char line[ANSWER_SIZE];
+    const char* answer;
+    for (;;) {
+        printf("Advertise on master server? (y/n):\n");
+        if (readanswer(line, &answer) < 0)
+            return -1;
+        if (*answer == 'N' || *answer == 'n')
+            return 0;
+        if (*answer != 'Y' && *answer != 'y')
+            continue;
+        printf("yes\nConnecting to Master Game Server\n");
+        fflush(stdout);
+        char hostname[64];
+        masterhostname(hostname, sizeof hostname);
+        if (masterconnect(&server.master, hostname) != 0) {
+            printf("Error connecting to master server...\n");
+        } else {
+            printf("Sending server info\n");
+            if (mastersendinfo(&server.master, server.maxplayers, server.servername) != 0) {
+                printf("Error sending server info!\n");
+                consolepause();
+                return -1;
+            }
+            printf("Sent!\n");
+        }
+        printf("Done!\nIf you're disconnected from the master server, check port settings, disable extra network "
+               "devices, and check for game updates\n");
+        return 0;
+    }
+}
+
+void resetbookkeeping()
+{
+    server.playercount = 0;
+    server.masterpending = 0;
+    server.nextmasterupdate = 0;
+    server.newsecond = 0;
+    server.lastsecond = wallseconds();
+    server.voteend = 0;
+    server.votetarget = -1;
+    server.votercount = 0;
+    server.lastkickedip = 0;
+    placeobjectives();
+}
+
+} // namespace
+
+int servermain()
+{
+    for (PlayerState& p : players)
+        p.connected = 0;
+    server.grenadecount = 0;
+    server.previoustick = -1.0f;
+    server.now = 0;
+    editreset();
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (choosemap() < 0)
+        return -1;
+    mapload();
+    detachsweep();
+    resetbookkeeping();
+    server.caplimit = readcaplimit();
+    if (netstartup() != 0)
+        return -1;
+    if (enterprogramfolder() < 0 || readreleasevalue() < 0) {
+        netshutdown();
+        return -1;
+    }
+    printf("REMEMBER TO OPEN/FORWARD UDP PORT 32887 ON YOUR ROUTER\n");
+    server.maxplayers = askmaxplayers();
+    if (server.maxplayers < 0 || askservername() < 0 || createhost() < 0 || askadvertise() < 0) {
+        servershutdown();
+        return -1;
+    }
+    printf("Server Setup Finished!\n\"kick #\" to kick player #\n\"quit\" to quit\n");
+    fflush(stdout);
+    server.consoleline[0] = 0;
+    consolerawmode();
+    return serverloop();
+}

@@ -1,0 +1,256 @@
+// The start-up dialogue of the real server program: texts, retries and the
+// settings it takes, seen through its console and a joining client.
+#include "fixture.h"
+
+#include <cstring>
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include "world/voxelmap.h"
+
+namespace {
+
+const std::string MAP_PROMPT = "Type 'gen' to generate a map or mapname to load a map (exclude .vxl extension)\n";
+const std::string PORT_TEXT = "REMEMBER TO OPEN/FORWARD UDP PORT 32887 ON YOUR ROUTER\n";
+const std::string PLAYERS_PROMPT = "Enter Max Players (between 1 and 32):\n";
+const std::string NAME_PROMPT = "Enter Server Name (A-Z, 0-9, max 31):\n";
+const std::string ADVERTISE_PROMPT = "Advertise on master server? (y/n):\n";
+const std::string FINISHED = "Server Setup Finished!\n\"kick #\" to kick player #\n\"quit\" to quit\n";
+const std::string DONE_TEXT = "Done!\nIf you're disconnected from the master server, check port settings, disable extra "
+                              "network devices, and check for game updates\n";
+
+// A folder with the flat world saved under each of the names.
+std::string folderwith(const std::string& config, const std::vector<std::pair<std::string, int>>& maps,
+                       const std::string& client = "test client")
+{
+    ServerFolder folder;
+    folder.config = config;
+    folder.client = client;
+    std::string dir = makeserverfolder(folder);
+    for (const auto& [name, top] : maps) {
+        makeflatworld(top);
+        savemapto(dir, name);
+    }
+    return dir;
+}
+
+struct DialogueRun {
+    ServerProcess process;
+    ~DialogueRun()
+    {
+        serverkill(process);
+        removefolder(process.dir);
+    }
+};
+
+// Starts the server in dir with the answers and waits for the set-up to end.
+int runsetup(DialogueRun& run, const std::string& dir, const std::string& answers)
+{
+    if (!serverstart(run.process, dir))
+        return 0;
+    serverinput(run.process, answers);
+    return serverwaitfor(run.process, FINISHED, 10000);
+}
+
+int quit(DialogueRun& run)
+{
+    serverinput(run.process, "quit\n");
+    EXPECT_TRUE(serverwaitexit(run.process, 10000));
+    return run.process.status;
+}
+
+
+int toponmap(const TestClient& c)
+{
+    std::vector<uint8_t> bytes = c.map;
+    EXPECT_TRUE(loadworld(bytes));
+    return maptopz(100, 100);
+}
+
+} // namespace
+
+TEST(ServerDialogue, PrintsEveryTextInOrderAndRetriesBadAnswers)
+{
+    DialogueRun run;
+    std::string dir = folderwith("caplimit 2\n", {{"GEN", 30}, {"my map", 20}});
+    ASSERT_TRUE(runsetup(run, dir, "nosuchmap\n\n  my map\n0\n33\n-1\nabc\n0x20\nMy Server 7\nmaybe\nno\n"));
+    std::string expected = MAP_PROMPT + MAP_PROMPT + PORT_TEXT + PLAYERS_PROMPT + PLAYERS_PROMPT + PLAYERS_PROMPT +
+                           PLAYERS_PROMPT + PLAYERS_PROMPT + NAME_PROMPT + "Started Server\n" + ADVERTISE_PROMPT +
+                           ADVERTISE_PROMPT + FINISHED;
+    EXPECT_EQ(run.process.text, expected);
+    // "my map" was loaded (the leading spaces are skipped as white space).
+    TestClient c;
+    EXPECT_TRUE(clientjoin(c, releaseof("test client")));
+    EXPECT_EQ(c.rows, 512);
+    EXPECT_EQ(c.state.caplimit, 2);
+    EXPECT_EQ(toponmap(c), 20);
+    clientclose(c);
+    EXPECT_EQ(quit(run), 0);
+}
+
+TEST(ServerDialogue, CapitalGenOpensTheFileAndLowercaseGenGenerates)
+{
+    {
+        DialogueRun run;
+        ASSERT_TRUE(runsetup(run, folderwith("", {{"GEN", 30}}), "GEN\n32\nx\nn\n"));
+        EXPECT_EQ(run.process.text.find("Generating Map..."), std::string::npos);
+        TestClient c;
+    EXPECT_TRUE(clientjoin(c, releaseof("test client")));
+        EXPECT_EQ(toponmap(c), 30);
+        clientclose(c);
+        EXPECT_EQ(quit(run), 0);
+    }
+    {
+        DialogueRun run;
+        ASSERT_TRUE(runsetup(run, folderwith("", {{"GEN", 30}}), "gen\n32\nx\nn\n"));
+        EXPECT_EQ(run.process.text.rfind(MAP_PROMPT + "Generating Map...\n" + PORT_TEXT, 0), 0u);
+        EXPECT_EQ(quit(run), 0);
+    }
+}
+
+TEST(ServerDialogue, CaplimitFromConfig)
+{
+    const struct {
+        const char* config;
+        int caplimit;
+    } cases[] = {
+        {"caplimit 0\n", 1},       {"caplimit 100\n", 63}, {"caplimit x\n", 1},
+        {"caplimit\ncaplimit 7\n", 7}, {"Caplimit 5\n", 3},   {"", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        DialogueRun run;
+        ASSERT_TRUE(runsetup(run, folderwith(c.config, {{"flat", 40}}), "flat\n4\nx\nn\n"));
+        TestClient client;
+    EXPECT_TRUE(clientjoin(client, releaseof("test client")));
+        EXPECT_EQ(client.state.caplimit, c.caplimit);
+        clientclose(client);
+        EXPECT_EQ(quit(run), 0);
+    }
+}
+
+TEST(ServerDialogue, MaxPlayersTakesTheLowEightBits)
+{
+    const struct {
+        const char* answers;
+        int prompts;
+    } cases[] = {{"0\n33\n-1\n32\n", 4}, {"0x20\n", 1}, {"288\n", 1}, {"040\n", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        DialogueRun run;
+        ASSERT_TRUE(runsetup(run, folderwith("", {{"flat", 40}}), std::string("flat\n") + c.answers + "x\nn\n"));
+        EXPECT_EQ(countof(run.process.text, PLAYERS_PROMPT), c.prompts);
+        EXPECT_EQ(quit(run), 0);
+    }
+    // 257 is taken as 1: a second client finds no slot.
+    DialogueRun run;
+    ASSERT_TRUE(runsetup(run, folderwith("", {{"flat", 40}}), "flat\n257\nx\nn\n"));
+    unsigned release = releaseof("test client");
+    TestClient first;
+    EXPECT_TRUE(clientjoin(first, release));
+    TestClient second;
+    EXPECT_FALSE(clientjoin(second, release, "127.0.0.2", 1500));
+    clientclose(second);
+    clientclose(first);
+    EXPECT_EQ(quit(run), 0);
+}
+
+TEST(ServerDialogue, AdvertiseYesSendsTheInfoToTheMasterServer)
+{
+    for (const char* answer : {"yes", "Yup"}) {
+        SCOPED_TRACE(answer);
+        ENetAddress address{};
+        address.host = ENET_HOST_ANY;
+        address.port = 32886;
+        ENetHost* master = enet_host_create(&address, 4, 1, 0, 0);
+        ASSERT_NE(master, nullptr);
+        enet_host_compress_with_range_coder(master);
+        DialogueRun run;
+        std::string dir = folderwith("master 127.0.0.1\n", {{"flat", 40}});
+        ASSERT_TRUE(serverstart(run.process, dir));
+        serverinput(run.process, std::string("flat\n12\nBrickWar\n") + answer + "\n");
+        std::vector<uint8_t> info;
+        unsigned connectdata = 0;
+        for (int i = 0; i < 500 && info.empty(); i++) {
+            ENetEvent e;
+            while (enet_host_service(master, &e, 10) > 0) {
+                if (e.type == ENET_EVENT_TYPE_CONNECT)
+                    connectdata = e.data;
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                    info.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+                    enet_packet_destroy(e.packet);
+                }
+            }
+        }
+        EXPECT_EQ(connectdata, 16u);
+        const uint8_t expected[] = {12, 'B', 'r', 'i', 'c', 'k', 'W', 'a', 'r', 0};
+        EXPECT_EQ(info, std::vector<uint8_t>(expected, expected + sizeof expected));
+        ASSERT_TRUE(serverwaitfor(run.process, FINISHED, 10000));
+        EXPECT_NE(run.process.text.find(ADVERTISE_PROMPT + "yes\nConnecting to Master Game Server\nSending server "
+                                                           "info\nSent!\n" + DONE_TEXT + FINISHED),
+                  std::string::npos);
+        // The master link is closed politely at "quit": keep answering it.
+        serverinput(run.process, "quit\n");
+        for (int i = 0; i < 500 && !serverwaitexit(run.process, 0); i++) {
+            ENetEvent e;
+            while (enet_host_service(master, &e, 10) > 0)
+                if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(e.packet);
+        }
+        EXPECT_EQ(run.process.status, 0);
+        enet_host_destroy(master);
+    }
+}
+
+TEST(ServerDialogue, StartUpFailuresEndWithAFailureStatus)
+{
+    {
+        // No client.exe beside the server.
+        DialogueRun run;
+        ASSERT_TRUE(serverstart(run.process, folderwith("", {{"flat", 40}}, "")));
+        serverinput(run.process, "flat\n");
+        ASSERT_TRUE(serverwaitexit(run.process, 10000));
+        EXPECT_EQ(run.process.status, 255);
+        EXPECT_EQ(run.process.text, MAP_PROMPT + "The client must be in same directory as server\n");
+    }
+    {
+        // The game port is taken.
+        ENetAddress address{};
+        address.host = ENET_HOST_ANY;
+        address.port = 32887;
+        ENetHost* squatter = enet_host_create(&address, 1, 1, 0, 0);
+        ASSERT_NE(squatter, nullptr);
+        DialogueRun run;
+        ASSERT_TRUE(serverstart(run.process, folderwith("", {{"flat", 40}})));
+        serverinput(run.process, "flat\n8\nx\n");
+        ASSERT_TRUE(serverwaitexit(run.process, 10000));
+        enet_host_destroy(squatter);
+        EXPECT_EQ(run.process.status, 255);
+        EXPECT_EQ(run.process.text, MAP_PROMPT + PORT_TEXT + PLAYERS_PROMPT + NAME_PROMPT + "Error creating server\n");
+    }
+    {
+        // End of input in the middle of the dialogue.
+        DialogueRun run;
+        ASSERT_TRUE(serverstart(run.process, folderwith("", {{"flat", 40}})));
+        serverinput(run.process, "flat\nabc\n");
+        serverendinput(run.process);
+        ASSERT_TRUE(serverwaitexit(run.process, 10000));
+        EXPECT_EQ(run.process.status, 255);
+        EXPECT_EQ(run.process.text, MAP_PROMPT + PORT_TEXT + PLAYERS_PROMPT + PLAYERS_PROMPT);
+    }
+    {
+        // A damaged map file is refused with its reason and the name asked again.
+        DialogueRun run;
+        std::string dir = folderwith("", {{"flat", 40}});
+        FILE* f = fopen((dir + "/vxl/broken.vxl").c_str(), "wb");
+        fwrite("\x05\x10\x10", 1, 3, f);
+        fclose(f);
+        ASSERT_TRUE(serverstart(run.process, dir));
+        serverinput(run.process, "broken\n");
+        serverendinput(run.process);
+        ASSERT_TRUE(serverwaitexit(run.process, 10000));
+        EXPECT_EQ(run.process.status, 255);
+        EXPECT_EQ(run.process.text.rfind(MAP_PROMPT + "Map vxl/broken.vxl refused: ", 0), 0u);
+        EXPECT_EQ(countof(run.process.text, MAP_PROMPT), 2);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A copy of the real server program in a temporary game folder, driven
+// through its standard input and output.
+#include <string>
+#include <sys/types.h>
+
+struct ServerFolder {
+    std::string config;                 // contents of config.ini ("" = no file)
+    std::string client = "test client"; // contents of client.exe ("" = no file)
+};
+
+struct ServerProcess {
+    pid_t pid = -1;
+    int input = -1;
+    int output = -1;
+    std::string dir;
+    std::string text; // everything printed so far
+    int status = -1;  // exit status once ended
+};
+
+// Makes a fresh folder with the server, vxl/ and the files of folder.
+std::string makeserverfolder(const ServerFolder& folder);
+// Writes a map file vxl/<name>.vxl into dir from the world now in memory.
+void savemapto(const std::string& dir, const std::string& name);
+int serverstart(ServerProcess& s, const std::string& dir);
+void serverinput(ServerProcess& s, const std::string& keys);
+void serverendinput(ServerProcess& s);
+// Reads what was printed; 1 once text holds needle (from offset on).
+int serverwaitfor(ServerProcess& s, const std::string& needle, int milliseconds, size_t from = 0);
+// Waits for the exit; 1 when it ended (status in s.status).
+int serverwaitexit(ServerProcess& s, int milliseconds);
+void serverkill(ServerProcess& s);
+// Number of times needle occurs in text.
+int countof(const std::string& text, const std::string& needle);
+// The release value of a client.exe holding these bytes.
+unsigned releaseof(const std::string& client);

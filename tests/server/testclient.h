@@ -1,0 +1,63 @@
+#pragma once
+// A scripted game client for tests, on the project's own transport and
+// message encoders: connects with a release value, downloads the map and the
+// game state, sends messages and collects what arrives. Malformed messages
+// are built byte by byte by the tests themselves.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/transport.h"
+
+struct GameStateInfo {
+    int slot = -1;
+    int score[2] = {};
+    int caplimit = 0;
+    int carrier[2] = {-1, -1}; // per team: the slot carrying the other intel
+    int objects[4][3] = {};     // Blue intel, Green intel, Blue base, Green base: x, y, z
+};
+
+struct TestClient {
+    NetHost net{};
+    int connected = 0;
+    int disconnected = 0;
+    std::vector<uint8_t> map; // the downloaded VXL bytes
+    int rows = 0;
+    std::vector<std::vector<uint8_t>> records; // player records of the join sequence
+    GameStateInfo state;
+    int joined = 0; // the game state has arrived
+    std::vector<std::vector<uint8_t>> inbox; // messages after the game state
+
+    TestClient() = default;
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+    ~TestClient();
+};
+
+// source: the local address to send from (every 127.0.0.x reaches the server),
+// so that clients can be told apart by address.
+int clientconnect(TestClient& c, unsigned release, const char* source = "127.0.0.1", int milliseconds = 2500);
+// Starts connecting without waiting; pumpclients carries it on.
+int clientbegin(TestClient& c, unsigned release, const char* source = "127.0.0.1");
+// Connects and downloads: 1 when the game state arrived.
+int clientjoin(TestClient& c, unsigned release, const char* source = "127.0.0.1", int milliseconds = 10000);
+void clientclose(TestClient& c);
+void clientsend(TestClient& c, const std::vector<uint8_t>& bytes, int unsequenced = 0);
+// Services every client for the time given.
+void pumpclients(const std::vector<TestClient*>& clients, int milliseconds);
+// Services the clients until one message of c starting with byte0 (or
+// matching mask) arrives; returns it, or an empty vector on time-out. The
+// message is taken out of the inbox.
+std::vector<uint8_t> waitmessage(TestClient& c, const std::vector<TestClient*>& all, uint8_t byte0, uint8_t mask,
+                                 int milliseconds);
+// Messages of the inbox whose first byte matches under mask.
+int countmessages(const TestClient& c, uint8_t byte0, uint8_t mask);
+
+// Message builders.
+std::vector<uint8_t> msgjoin(int team, int weapon, const std::string& name);
+std::vector<uint8_t> msgfloats(int id, float x, float y, float z);
+std::vector<uint8_t> msgblock(int action, int x, int y, int z);
+std::vector<uint8_t> msgchat(int mode, const std::string& text);
+std::vector<uint8_t> msgword(uint32_t word);
+uint32_t wordof(const std::vector<uint8_t>& m, int at = 0);
+float floatof(const std::vector<uint8_t>& m, int at);
