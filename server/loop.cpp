@@ -95,7 +95,6 @@ void servertick()
     grenadesupdate(server.now, server.dt);
     detachscan();
     detachserverhandle();
-    detachborders();
 }
 
 void servershutdown()
