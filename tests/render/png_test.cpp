@@ -218,26 +218,11 @@ TEST(PngSuite, PartialRequestsCropAndLeaveTheRest)
 
 // ---- Hand-made files ----
 
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        out.push_back(uint8_t(v >> s));
-}
-
-void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
-    put32(out, uint32_t(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-}
-
 std::vector<uint8_t> header(uint32_t w, uint32_t h, int depth, int colortype, int interlace = 0)
 {
     std::vector<uint8_t> d;
-    put32(d, w);
-    put32(d, h);
+    pngput32(d, w);
+    pngput32(d, h);
     d.insert(d.end(), {uint8_t(depth), uint8_t(colortype), 0, 0, uint8_t(interlace)});
     return d;
 }
@@ -250,12 +235,12 @@ std::vector<uint8_t> makepng(const std::vector<uint8_t>& ihdr, const std::vector
                              const std::vector<std::vector<uint8_t>>& extra = {})
 {
     std::vector<uint8_t> file(SIGNATURE, SIGNATURE + 8);
-    chunk(file, "IHDR", ihdr);
+    pngputchunk(file, "IHDR", ihdr);
     for (size_t i = 0; i + 1 < extra.size(); i += 2)
-        chunk(file, reinterpret_cast<const char*>(extra[i].data()), extra[i + 1]);
+        pngputchunk(file, reinterpret_cast<const char*>(extra[i].data()), extra[i + 1]);
     for (size_t at = 0; at < zdata.size(); at += split)
-        chunk(file, "IDAT", std::vector<uint8_t>(zdata.begin() + at, zdata.begin() + std::min(zdata.size(), at + split)));
-    chunk(file, "IEND", {});
+        pngputchunk(file, "IDAT", std::vector<uint8_t>(zdata.begin() + at, zdata.begin() + std::min(zdata.size(), at + split)));
+    pngputchunk(file, "IEND", {});
     return file;
 }
 
@@ -404,7 +389,7 @@ TEST(PngDecoder, MalformedFilesAreRefused)
     cases.push_back({"filter type 5", makepng(header(w, h, 8, 6), compress(bad))});
     cases.push_back({"no IDAT", makepng(header(w, h, 8, 6), {})});
     std::vector<uint8_t> noheader(SIGNATURE, SIGNATURE + 8);
-    chunk(noheader, "IDAT", compress(rgbarows(w, h)));
+    pngputchunk(noheader, "IDAT", compress(rgbarows(w, h)));
     cases.push_back({"IDAT before IHDR", noheader});
     // Stored block whose NLEN is not the complement of LEN.
     std::vector<uint8_t> stored = {0x78, 0x01, 0x01, 0x05, 0x00, 0xFA, 0xFE, 0, 1, 2, 3, 4};

@@ -4,24 +4,20 @@
 #include <vector>
 #include <zlib.h>
 
-namespace {
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
+void pngput32(std::vector<uint8_t>& out, uint32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(uint8_t(v >> shift));
 }
 
-void putchunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+void pngputchunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
 {
-    put32(out, uint32_t(data.size()));
+    pngput32(out, uint32_t(data.size()));
     size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    put32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+    pngput32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
-
-} // namespace
 
 int writepng(const char* path, const uint32_t* pixels, int pitch, int width, int height)
 {
@@ -41,12 +37,12 @@ int writepng(const char* path, const uint32_t* pixels, int pitch, int width, int
 
     std::vector<uint8_t> file = {137, 80, 78, 71, 13, 10, 26, 10};
     std::vector<uint8_t> header;
-    put32(header, uint32_t(width));
-    put32(header, uint32_t(height));
+    pngput32(header, uint32_t(width));
+    pngput32(header, uint32_t(height));
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, not interlaced
-    putchunk(file, "IHDR", header);
-    putchunk(file, "IDAT", packed);
-    putchunk(file, "IEND", {});
+    pngputchunk(file, "IHDR", header);
+    pngputchunk(file, "IDAT", packed);
+    pngputchunk(file, "IEND", {});
     FILE* f = fopen(path, "wb");
     if (!f)
         return 0;
