@@ -8,7 +8,7 @@ scripts/build.sh build -DBRICKFRAY_TESTS=OFF
 cd build/game
 if [ ! -x ./client.exe ]; then
   echo "This build has no client program yet; rendering a view of a generated map instead."
-  ../tools/maprender/maprender --seed "$(date +%s)" --out preview.png
+  ../tools/maprender/maprender --seed "$(date +%s)" --pitch 20 preview.png
   echo "Wrote build/game/preview.png"
   exit 0
 fi
