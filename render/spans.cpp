@@ -135,8 +135,24 @@ void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de)
     const RowDepth row(y);
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
-    for (int x = x0; x < x1; x += 4, pixel += 16) {
-        int count = x1 - x < 4 ? x1 - x : 4;
+    int x = x0;
+    // Whole groups of four: the columns' fan coordinates step together.
+    for (; x + 4 <= x1; x += 4, pixel += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(ucol + x);
+        __m128i u = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_add_epi32(u, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ducol + x))));
+        const RayEntry* e4[4] = {&source.entry(uint32_t(_mm_extract_epi16(u, 1)), e),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u, 3)), e + de),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u, 5)), e + 2 * de),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u, 7)), e + 3 * de)};
+        e += 4 * de;
+        __m128 px, py;
+        row.at(x, &px, &py);
+        drawfour(pixel, zoffset, e4, px, py, 4);
+    }
+    if (x < x1) {
+        // The last one to three pixels; the missing lanes repeat the last.
+        int count = x1 - x;
         const RayEntry* e4[4];
         for (int k = 0; k < 4; k++) {
             int c = x + (k < count ? k : count - 1);
