@@ -114,13 +114,20 @@ void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int
     const RowDepth row(y);
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
+    const uint32_t step = uint32_t(du);
+    // The fan coordinates of four pixels; a ray is the top half of each.
+    __m128i u4 = _mm_set_epi32(int32_t(uint32_t(u) + 3 * step), int32_t(uint32_t(u) + 2 * step),
+                               int32_t(uint32_t(u) + step), u);
+    const __m128i step4 = _mm_set1_epi32(int32_t(4 * step));
+    const uintptr_t ahead = uintptr_t(intptr_t(prefetch) * 8);
     for (int x = x0; x < x1; x += 4, pixel += 16) {
-        const RayEntry* e4[4];
-        for (int k = 0; k < 4; k++) {
-            e4[k] = &source.entry((uint32_t(u) >> 16) & 0xFFFF, e);
-            _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(e4[k]) + uintptr_t(intptr_t(prefetch) * 8)), _MM_HINT_T0);
-            u = int32_t(uint32_t(u) + uint32_t(du));
-        }
+        const RayEntry* e4[4] = {&source.entry(uint32_t(_mm_extract_epi16(u4, 1)), e),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u4, 3)), e),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u4, 5)), e),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u4, 7)), e)};
+        for (const RayEntry* entry : e4)
+            _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(entry) + ahead), _MM_HINT_T0);
+        u4 = _mm_add_epi32(u4, step4);
         __m128 px, py;
         row.at(x, &px, &py);
         drawfour(pixel, zoffset, e4, px, py, x1 - x < 4 ? x1 - x : 4);
