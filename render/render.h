@@ -4,6 +4,7 @@
 // Pixels are 32-bit words 0x00RRGGBB (byte 0 blue, 1 green, 2 red).
 #include <cstddef>
 #include <cstdint>
+#include <emmintrin.h>
 
 // Screen size in pixels, set by the client before drawing; the renderer's
 // per-column and per-row arrays hold MAX_XRES and MAX_YRES entries.
@@ -97,12 +98,20 @@ void renderview();
 // Screen square around the projection of p, or -1 in all four outputs.
 void projectsquare(Vec3 p, int* x0, int* y0, int* x1, int* y1);
 
-// Face colour: shade reduced by darkening, then each channel scaled by it.
+// Face colour: shade reduced by darkening, then each channel scaled by it
+// (channel * shade >> 7, at most 255).
 inline uint32_t facecolor(uint32_t word, int darkening)
 {
     int shade = int(word >> 24) - darkening;
     if (shade < 0)
         shade = 0;
+    if (shade <= 255) {
+        // Products stay below 65536: three 16-bit lanes, and the pack
+        // limits each to 255.
+        __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word & 0xFFFFFF)), _mm_setzero_si128());
+        c = _mm_srli_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(int16_t(shade))), 7);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    }
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         uint32_t c = ((word >> shift) & 255) * uint32_t(shade) >> 7;

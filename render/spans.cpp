@@ -32,12 +32,26 @@ struct SpanSource {
     }
 };
 
-inline __m128i fogweights(uint32_t distance)
+// Fog weights of four distances, the fogramp entries computed in place:
+// index = distance >> 20 (2047 at most), weight = index * 1398101 >> 16
+// (32767 at most), which reaches 32767 at index 1536. The multiplier is
+// 21 * 65536 + 0x5555, so the weight is index * 21 + (index * 0x5555 >> 16).
+// Answers the weights of pixels 0 and 1 in *w01 and of 2 and 3 in *w23, one
+// per colour channel.
+inline void fogweights(__m128i distances, __m128i* w01, __m128i* w23)
 {
-    uint32_t index = distance >> 20;
-    int64_t w;
-    memcpy(&w, fogramp[index < 2047 ? index : 2047], 8);
-    return _mm_cvtsi64_si128(w);
+    __m128i index = _mm_srli_epi32(distances, 20);
+    index = _mm_min_epi16(_mm_packs_epi32(index, index), _mm_set1_epi16(1536));
+    __m128i w = _mm_add_epi16(_mm_mullo_epi16(index, _mm_set1_epi16(21)),
+                              _mm_mulhi_epu16(index, _mm_set1_epi16(0x5555)));
+    w = _mm_unpacklo_epi16(w, w);
+    *w01 = _mm_unpacklo_epi32(w, w);
+    *w23 = _mm_unpackhi_epi32(w, w);
+}
+
+inline __m128i loadentry(const RayEntry* e)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(e));
 }
 
 // Draws count (1..4) pixels from four entries; lanes past count are computed
@@ -46,11 +60,12 @@ inline void drawfour(uint8_t* pixel, ptrdiff_t zoffset, const RayEntry* e[4], __
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i fog = _mm_set_epi16(0, 199, 189, 224, 0, 199, 189, 224);
-    __m128i colors = _mm_set_epi32(int(e[3]->color), int(e[2]->color), int(e[1]->color), int(e[0]->color));
-    __m128i distances =
-        _mm_set_epi32(int(e[3]->distance), int(e[2]->distance), int(e[1]->distance), int(e[0]->distance));
-    __m128i w01 = _mm_unpacklo_epi64(fogweights(e[0]->distance), fogweights(e[1]->distance));
-    __m128i w23 = _mm_unpacklo_epi64(fogweights(e[2]->distance), fogweights(e[3]->distance));
+    __m128 e01 = _mm_castsi128_ps(_mm_unpacklo_epi64(loadentry(e[0]), loadentry(e[1])));
+    __m128 e23 = _mm_castsi128_ps(_mm_unpacklo_epi64(loadentry(e[2]), loadentry(e[3])));
+    __m128i colors = _mm_castps_si128(_mm_shuffle_ps(e01, e23, _MM_SHUFFLE(2, 0, 2, 0)));
+    __m128i distances = _mm_castps_si128(_mm_shuffle_ps(e01, e23, _MM_SHUFFLE(3, 1, 3, 1)));
+    __m128i w01, w23;
+    fogweights(distances, &w01, &w23);
     // c + ((2 * (fog - c)) * w >> 16) per byte, limited to 0..255.
     __m128i lo = _mm_unpacklo_epi8(colors, zero), hi = _mm_unpackhi_epi8(colors, zero);
     __m128i dlo = _mm_sub_epi16(fog, lo), dhi = _mm_sub_epi16(fog, hi);
@@ -99,13 +114,20 @@ void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int
     const RowDepth row(y);
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
+    const uint32_t step = uint32_t(du);
+    // The fan coordinates of four pixels; a ray is the top half of each.
+    __m128i u4 = _mm_set_epi32(int32_t(uint32_t(u) + 3 * step), int32_t(uint32_t(u) + 2 * step),
+                               int32_t(uint32_t(u) + step), u);
+    const __m128i step4 = _mm_set1_epi32(int32_t(4 * step));
+    const uintptr_t ahead = uintptr_t(intptr_t(prefetch) * 8);
     for (int x = x0; x < x1; x += 4, pixel += 16) {
-        const RayEntry* e4[4];
-        for (int k = 0; k < 4; k++) {
-            e4[k] = &source.entry((uint32_t(u) >> 16) & 0xFFFF, e);
-            _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(e4[k]) + uintptr_t(intptr_t(prefetch) * 8)), _MM_HINT_T0);
-            u = int32_t(uint32_t(u) + uint32_t(du));
-        }
+        const RayEntry* e4[4] = {&source.entry(uint32_t(_mm_extract_epi16(u4, 1)), e),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u4, 3)), e),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u4, 5)), e),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u4, 7)), e)};
+        for (const RayEntry* entry : e4)
+            _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(entry) + ahead), _MM_HINT_T0);
+        u4 = _mm_add_epi32(u4, step4);
         __m128 px, py;
         row.at(x, &px, &py);
         drawfour(pixel, zoffset, e4, px, py, x1 - x < 4 ? x1 - x : 4);
@@ -120,8 +142,24 @@ void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de)
     const RowDepth row(y);
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
-    for (int x = x0; x < x1; x += 4, pixel += 16) {
-        int count = x1 - x < 4 ? x1 - x : 4;
+    int x = x0;
+    // Whole groups of four: the columns' fan coordinates step together.
+    for (; x + 4 <= x1; x += 4, pixel += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(ucol + x);
+        __m128i u = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_add_epi32(u, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ducol + x))));
+        const RayEntry* e4[4] = {&source.entry(uint32_t(_mm_extract_epi16(u, 1)), e),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u, 3)), e + de),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u, 5)), e + 2 * de),
+                                 &source.entry(uint32_t(_mm_extract_epi16(u, 7)), e + 3 * de)};
+        e += 4 * de;
+        __m128 px, py;
+        row.at(x, &px, &py);
+        drawfour(pixel, zoffset, e4, px, py, 4);
+    }
+    if (x < x1) {
+        // The last one to three pixels; the missing lanes repeat the last.
+        int count = x1 - x;
         const RayEntry* e4[4];
         for (int k = 0; k < 4; k++) {
             int c = x + (k < count ? k : count - 1);
