@@ -51,8 +51,5 @@ void mapremoveone(int x, int y, int z);
 void mapremovecolumn3(int x, int y, int z);
 void mapremovebox3(int x, int y, int z);
 
-// Box of the latest removal.
-const MapBox& editlastbox();
-
 // Resets the batch and the build-colour seed (program start).
 void editreset();

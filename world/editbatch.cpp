@@ -20,7 +20,6 @@ struct EditBatch {
     int firstx, lastx;
     bool justopened; // narrows the next compiled row to firstx..lastx
     uint32_t buildbuffer[512];
-    MapBox lastbox;
 };
 
 EditBatch batch;
@@ -113,16 +112,6 @@ void editflush()
     batch.justopened = true;
     compilerow(); // the row after it, only where the edited columns touch it
     batch.open = false;
-}
-
-const MapBox& editlastbox()
-{
-    return batch.lastbox;
-}
-
-void editsetlastbox(const MapBox& box)
-{
-    batch.lastbox = box;
 }
 
 void editreset()

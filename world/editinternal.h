@@ -4,4 +4,3 @@
 
 ColorSource editcolorsource();
 void buildcolorreset();
-void editsetlastbox(const MapBox& box);

@@ -20,7 +20,6 @@ void column3range(int z, int* z0, int* z1)
 void removebox(const MapBox& box)
 {
     editsetcolorsource(dirtcolor, 0);
-    editsetlastbox(box);
     for (int y = box.y0; y < box.y1; y++)
         for (int x = box.x0; x < box.x1; x++)
             spanremove(editbegin(x, y), box.z0, box.z1);
