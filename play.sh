@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh build -DBRICKFRAY_TESTS=OFF
+scripts/build.sh build
 cd build/game
 if [ ! -x ./client.exe ]; then
   echo "This build has no client program yet; rendering a view of a generated map instead."

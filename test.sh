@@ -6,9 +6,9 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 status=0
 for variant in normal sanitized; do
-  if [ $variant = normal ]; then dir=build; opts=(); else dir=build-asan; opts=(-DBRICKFRAY_SANITIZE=ON); fi
+  if [ $variant = normal ]; then dir=build; opts=(-DBRICKFRAY_SANITIZE=OFF); else dir=build-asan; opts=(-DBRICKFRAY_SANITIZE=ON); fi
   echo "== $variant build ($dir)"
-  scripts/build.sh "$dir" "${opts[@]}"
+  scripts/build.sh "$dir" -DBRICKFRAY_TESTS=ON "${opts[@]}"
   echo "== $variant tests"
   ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" || status=1
 done
