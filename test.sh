@@ -10,6 +10,6 @@ for variant in normal sanitized; do
   echo "== $variant build ($dir)"
   scripts/build.sh "$dir" -DBRICKFRAY_TESTS=ON "${opts[@]}"
   echo "== $variant tests"
-  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" || status=1
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" || status=1
 done
 exit $status
