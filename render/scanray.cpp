@@ -4,6 +4,7 @@
 // and floors from the window ends inwards and splits a window where a slab
 // blocks its middle.
 #include <cmath>
+#include <cstring>
 
 #include "render/rounding.h"
 #include "render/scan.h"
@@ -34,6 +35,63 @@ inline const uint32_t* slabwords(const SlabHeader* s)
     return reinterpret_cast<const uint32_t*>(s);
 }
 
+// Writes entry into a window from one end inwards for as long as the
+// directions (h, v), (h + sh, v + sv), ... pass the height test of height z
+// (table value H) at scaled distance d, and answers how many it wrote, at
+// most limit. A top fill starts at end and walks up the entries, passing
+// while heighttest <= 0; a bottom fill starts at end and walks down, passing
+// while heighttest > 0. Four directions go through the test at a time, each
+// lane forming the same sum heighttest forms, so the run ends exactly where an
+// entry-by-entry walk would. A group is stored before its test is known:
+// entries past the run are still open in this window and get their own fill
+// later.
+template <bool bottom>
+inline int fillrun(RayEntry* end, uint32_t h, uint32_t v, uint32_t sh, uint32_t sv, int16_t H, uint32_t d,
+                   int limit, RayEntry entry)
+{
+    // Many tests fail at once (the wall loops try every height): answer
+    // those before setting up the lanes.
+    int32_t first = int32_t(int16_t(int32_t(h) >> 16)) * H + int32_t(int16_t(int32_t(v) >> 16)) * int16_t(d >> 16);
+    if (bottom ? first <= 0 : first > 0)
+        return 0;
+    const __m128i factors = _mm_set1_epi32(int32_t(uint32_t(uint16_t(H)) | (d & 0xFFFF0000u)));
+    const __m128i upperhalves = _mm_set1_epi32(int32_t(0xFFFF0000u));
+    __m128i h4 = _mm_set_epi32(int32_t(h + 3 * sh), int32_t(h + 2 * sh), int32_t(h + sh), int32_t(h));
+    __m128i v4 = _mm_set_epi32(int32_t(v + 3 * sv), int32_t(v + 2 * sv), int32_t(v + sv), int32_t(v));
+    const __m128i steph4 = _mm_set1_epi32(int32_t(4 * sh)), stepv4 = _mm_set1_epi32(int32_t(4 * sv));
+    uint64_t bits;
+    memcpy(&bits, &entry, sizeof bits);
+    const __m128i two = _mm_set1_epi64x(int64_t(bits));
+    int count = 0;
+    for (;;) {
+        if (count + 4 <= limit) {
+            RayEntry* group = bottom ? end - count - 3 : end + count;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(group), two);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(group + 2), two);
+        }
+        // Each lane holds the upper halves of h (low) and v (high) as the
+        // 16-bit pair that one multiply-add turns into the test's sum.
+        __m128i pairs = _mm_or_si128(_mm_and_si128(v4, upperhalves), _mm_srli_epi32(h4, 16));
+        __m128i positive = _mm_cmpgt_epi32(_mm_madd_epi16(pairs, factors), _mm_setzero_si128());
+        int passing = _mm_movemask_ps(_mm_castsi128_ps(positive));
+        if (!bottom)
+            passing ^= 15;
+        int run = __builtin_ctz(~unsigned(passing));
+        if (count + 4 > limit) {
+            // The window's last few entries, one at a time.
+            run = run < limit - count ? run : limit - count;
+            for (int k = 0; k < run; k++)
+                *(bottom ? end - count - k : end + count + k) = entry;
+            return count + run;
+        }
+        count += run;
+        if (run < 4)
+            return count;
+        h4 = _mm_add_epi32(h4, steph4);
+        v4 = _mm_add_epi32(v4, stepv4);
+    }
+}
+
 struct RayWalk {
     RayEntry* entries;
     uint32_t steph, stepv;
@@ -43,61 +101,23 @@ struct RayWalk {
     // The fills write the window's end entry and move that end inwards for
     // as long as the end's ray passes the height test; the colour is the
     // face colour of *word. They answer true when the window has closed.
-    // The window's ends are kept in locals: the entry stores could otherwise
-    // alias them.
     bool filltopwhile(ScanWindow& w, int z, uint32_t d, const uint32_t* word, int darkening, uint32_t distance)
     {
-        const int32_t H = scancontext.heighttable[z], D = int16_t(d >> 16);
-        uint32_t h = w.toph, v = w.topv;
-        auto above = [&] { return int32_t(int16_t(int32_t(h) >> 16)) * H + int32_t(int16_t(int32_t(v) >> 16)) * D <= 0; };
-        if (!above())
-            return false;
-        const RayEntry entry = {facecolor(*word, darkening), distance};
-        const uint32_t sh = steph, sv = stepv;
-        int first = w.first;
-        const int last = w.last;
-        RayEntry* const out = entries;
-        bool closed = false;
-        do {
-            out[first++] = entry;
-            h += sh;
-            v += sv;
-            if (first > last) {
-                closed = true;
-                break;
-            }
-        } while (above());
-        w.first = first;
-        w.toph = h;
-        w.topv = v;
-        return closed;
+        int n = fillrun<false>(entries + w.first, w.toph, w.topv, steph, stepv, scancontext.heighttable[z], d,
+                               w.last - w.first + 1, {facecolor(*word, darkening), distance});
+        w.first += n;
+        w.toph += uint32_t(n) * steph;
+        w.topv += uint32_t(n) * stepv;
+        return w.first > w.last;
     }
     bool fillbottomwhile(ScanWindow& w, int z, uint32_t d, const uint32_t* word, int darkening, uint32_t distance)
     {
-        const int32_t H = scancontext.heighttable[z], D = int16_t(d >> 16);
-        uint32_t h = w.both, v = w.botv;
-        auto below = [&] { return int32_t(int16_t(int32_t(h) >> 16)) * H + int32_t(int16_t(int32_t(v) >> 16)) * D > 0; };
-        if (!below())
-            return false;
-        const RayEntry entry = {facecolor(*word, darkening), distance};
-        const uint32_t sh = steph, sv = stepv;
-        const int first = w.first;
-        int last = w.last;
-        RayEntry* const out = entries;
-        bool closed = false;
-        do {
-            out[last--] = entry;
-            h -= sh;
-            v -= sv;
-            if (first > last) {
-                closed = true;
-                break;
-            }
-        } while (below());
-        w.last = last;
-        w.both = h;
-        w.botv = v;
-        return closed;
+        int n = fillrun<true>(entries + w.last, w.both, w.botv, 0u - steph, 0u - stepv, scancontext.heighttable[z],
+                              d, w.last - w.first + 1, {facecolor(*word, darkening), distance});
+        w.last -= n;
+        w.both -= uint32_t(n) * steph;
+        w.botv -= uint32_t(n) * stepv;
+        return w.first > w.last;
     }
 
     // Draws window w against slab s, the slab whose air gap it looks through.
