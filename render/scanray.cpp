@@ -35,30 +35,45 @@ inline const uint32_t* slabwords(const SlabHeader* s)
     return reinterpret_cast<const uint32_t*>(s);
 }
 
-// Writes entry into a window from one end inwards for as long as the
-// directions (h, v), (h + sh, v + sv), ... pass the height test of height z
-// (table value H) at scaled distance d, and answers how many it wrote, at
-// most limit. A top fill starts at end and walks up the entries, passing
-// while heighttest <= 0; a bottom fill starts at end and walks down, passing
-// while heighttest > 0. Four directions go through the test at a time, each
-// lane forming the same sum heighttest forms, so the run ends exactly where an
-// entry-by-entry walk would. A group is stored before its test is known:
-// entries past the run are still open in this window and get their own fill
-// later.
+// Four successive directions of a ray as lane offsets from the first, and
+// the step from one group of four to the next, for one fill direction.
+struct FillLanes {
+    __m128i h, v;          // 0, s, 2s, 3s
+    __m128i steph, stepv;  // 4s
+
+    void set(uint32_t sh, uint32_t sv)
+    {
+        h = _mm_set_epi32(int32_t(3 * sh), int32_t(2 * sh), int32_t(sh), 0);
+        v = _mm_set_epi32(int32_t(3 * sv), int32_t(2 * sv), int32_t(sv), 0);
+        steph = _mm_set1_epi32(int32_t(4 * sh));
+        stepv = _mm_set1_epi32(int32_t(4 * sv));
+    }
+};
+
+// Writes a face colour of *word at scaled distance d into a window from one
+// end inwards, for as long as the directions from (h, v) on pass the height
+// test of height z (table value H) at d, and answers how many entries it
+// wrote, at most limit. A top fill starts at end and walks up the entries,
+// passing while heighttest <= 0; a bottom fill starts at end and walks down,
+// passing while heighttest > 0. Four directions go through the test at a
+// time, each lane forming the same sum heighttest forms, so the run ends
+// exactly where an entry-by-entry walk would. A group is stored before its
+// test is known: entries past the run are still open in this window and get
+// their own fill later.
 template <bool bottom>
-inline int fillrun(RayEntry* end, uint32_t h, uint32_t v, uint32_t sh, uint32_t sv, int16_t H, uint32_t d,
-                   int limit, RayEntry entry)
+inline int fillrun(RayEntry* end, uint32_t h, uint32_t v, const FillLanes& lanes, int16_t H, uint32_t d,
+                   int limit, const uint32_t* word, int darkening)
 {
     // Many tests fail at once (the wall loops try every height): answer
     // those before setting up the lanes.
     int32_t first = int32_t(int16_t(int32_t(h) >> 16)) * H + int32_t(int16_t(int32_t(v) >> 16)) * int16_t(d >> 16);
     if (bottom ? first <= 0 : first > 0)
         return 0;
+    const RayEntry entry = {facecolor(*word, darkening), d};
     const __m128i factors = _mm_set1_epi32(int32_t(uint32_t(uint16_t(H)) | (d & 0xFFFF0000u)));
     const __m128i upperhalves = _mm_set1_epi32(int32_t(0xFFFF0000u));
-    __m128i h4 = _mm_set_epi32(int32_t(h + 3 * sh), int32_t(h + 2 * sh), int32_t(h + sh), int32_t(h));
-    __m128i v4 = _mm_set_epi32(int32_t(v + 3 * sv), int32_t(v + 2 * sv), int32_t(v + sv), int32_t(v));
-    const __m128i steph4 = _mm_set1_epi32(int32_t(4 * sh)), stepv4 = _mm_set1_epi32(int32_t(4 * sv));
+    __m128i h4 = _mm_add_epi32(_mm_set1_epi32(int32_t(h)), lanes.h);
+    __m128i v4 = _mm_add_epi32(_mm_set1_epi32(int32_t(v)), lanes.v);
     uint64_t bits;
     memcpy(&bits, &entry, sizeof bits);
     const __m128i two = _mm_set1_epi64x(int64_t(bits));
@@ -87,33 +102,35 @@ inline int fillrun(RayEntry* end, uint32_t h, uint32_t v, uint32_t sh, uint32_t 
         count += run;
         if (run < 4)
             return count;
-        h4 = _mm_add_epi32(h4, steph4);
-        v4 = _mm_add_epi32(v4, stepv4);
+        h4 = _mm_add_epi32(h4, lanes.steph);
+        v4 = _mm_add_epi32(v4, lanes.stepv);
     }
 }
 
 struct RayWalk {
     RayEntry* entries;
     uint32_t steph, stepv;
+    FillLanes uplanes, downlanes; // the steps as fill lanes, towards entry last and towards entry first
     ScanWindow windows[MAX_WINDOWS];
     int count;
 
     // The fills write the window's end entry and move that end inwards for
-    // as long as the end's ray passes the height test; the colour is the
-    // face colour of *word. They answer true when the window has closed.
-    bool filltopwhile(ScanWindow& w, int z, uint32_t d, const uint32_t* word, int darkening, uint32_t distance)
+    // as long as the end's ray passes the height test of height z at scaled
+    // distance d; the colour is the face colour of *word. They answer true
+    // when the window has closed.
+    bool filltopwhile(ScanWindow& w, int z, uint32_t d, const uint32_t* word, int darkening)
     {
-        int n = fillrun<false>(entries + w.first, w.toph, w.topv, steph, stepv, scancontext.heighttable[z], d,
-                               w.last - w.first + 1, {facecolor(*word, darkening), distance});
+        int n = fillrun<false>(entries + w.first, w.toph, w.topv, uplanes, scancontext.heighttable[z], d,
+                               w.last - w.first + 1, word, darkening);
         w.first += n;
         w.toph += uint32_t(n) * steph;
         w.topv += uint32_t(n) * stepv;
         return w.first > w.last;
     }
-    bool fillbottomwhile(ScanWindow& w, int z, uint32_t d, const uint32_t* word, int darkening, uint32_t distance)
+    bool fillbottomwhile(ScanWindow& w, int z, uint32_t d, const uint32_t* word, int darkening)
     {
-        int n = fillrun<true>(entries + w.last, w.both, w.botv, 0u - steph, 0u - stepv, scancontext.heighttable[z],
-                              d, w.last - w.first + 1, {facecolor(*word, darkening), distance});
+        int n = fillrun<true>(entries + w.last, w.both, w.botv, downlanes, scancontext.heighttable[z], d,
+                              w.last - w.first + 1, word, darkening);
         w.last -= n;
         w.both -= uint32_t(n) * steph;
         w.botv -= uint32_t(n) * stepv;
@@ -128,19 +145,19 @@ struct RayWalk {
         const uint32_t* words = slabwords(s);
         // Front wall: the side of s facing the ray, from the floor upwards.
         for (int z = w.zbottom - 1; z >= s->topstart; z--)
-            if (fillbottomwhile(w, z, near, words + 1 + (z - s->topstart), walldark, near))
+            if (fillbottomwhile(w, z, near, words + 1 + (z - s->topstart), walldark))
                 return true;
         w.zbottom = s->topstart;
         if (!firstslab) {
             // Back wall: the lower side of the slab above, downwards.
             for (int z = w.ztop; z < s->airstart; z++)
-                if (filltopwhile(w, z + 1, near, words - (s->airstart - z), walldark, near))
+                if (filltopwhile(w, z + 1, near, words - (s->airstart - z), walldark))
                     return true;
             w.ztop = s->airstart;
-            if (filltopwhile(w, w.ztop, far, words - 1, facedarkening[FACE_BOTTOM], far))
+            if (filltopwhile(w, w.ztop, far, words - 1, facedarkening[FACE_BOTTOM]))
                 return true;
         }
-        return fillbottomwhile(w, w.zbottom, far, words + 1, facedarkening[FACE_TOP], far);
+        return fillbottomwhile(w, w.zbottom, far, words + 1, facedarkening[FACE_TOP]);
     }
 
     void removewindow(int i)
@@ -294,6 +311,8 @@ void scanray(int n, float x0, float y0, float x1, float y1, RayEntry* entries)
         walk.steph = uint32_t(roundint((hs - len) * rcp));
         walk.stepv = uint32_t(roundint((vz0 - vz1) * rcp));
     }
+    walk.uplanes.set(walk.steph, walk.stepv);
+    walk.downlanes.set(0u - walk.steph, 0u - walk.stepv);
     w.both = w.toph + uint32_t(n) * walk.steph;
     w.botv = w.topv + uint32_t(n) * walk.stepv;
     w.first = 0;
@@ -325,13 +344,14 @@ void scanray(int n, float x0, float y0, float x1, float y1, RayEntry* entries)
     }
     {
         const SlabHeader* s = c.camslab;
-        if (s != c.camfirst && walk.filltopwhile(w, w.ztop, far, slabwords(s) - 1, facedarkening[FACE_BOTTOM], far))
+        if (s != c.camfirst && walk.filltopwhile(w, w.ztop, far, slabwords(s) - 1, facedarkening[FACE_BOTTOM]))
             return;
-        if (walk.fillbottomwhile(w, w.zbottom, far, slabwords(s) + 1, facedarkening[FACE_TOP], far))
+        if (walk.fillbottomwhile(w, w.zbottom, far, slabwords(s) + 1, facedarkening[FACE_TOP]))
             return;
     }
 
     int x = c.cx, y = c.cy;
+    const SlabHeader* following = crossx ? mapcolumn(x + movex, y) : mapcolumn(x, y + movey);
     for (;;) {
         int walldark;
         if (crossx) {
@@ -354,9 +374,10 @@ void scanray(int n, float x0, float y0, float x1, float y1, RayEntry* entries)
         else
             nexty += uint32_t(stepy);
         // The column after this one is known already: start fetching it.
-        _mm_prefetch(reinterpret_cast<const char*>(crossx ? mapcolumn(x + movex, y) : mapcolumn(x, y + movey)),
-                     _MM_HINT_T0);
-        if (!walk.column(mapcolumn(x, y), near, far, walldark))
+        const SlabHeader* current = following;
+        following = crossx ? mapcolumn(x + movex, y) : mapcolumn(x, y + movey);
+        _mm_prefetch(reinterpret_cast<const char*>(following), _MM_HINT_T0);
+        if (!walk.column(current, near, far, walldark))
             return;
     }
 }
