@@ -55,7 +55,7 @@ struct FillLanes {
 // test of height z (table value H) at d, and answers how many entries it
 // wrote, at most limit. A top fill starts at end and walks up the entries,
 // passing while heighttest <= 0; a bottom fill starts at end and walks down,
-// passing while heighttest > 0. Four directions go through the test at a
+// passing while heighttest > 0. Eight directions go through the test at a
 // time, each lane forming the same sum heighttest forms, so the run ends
 // exactly where an entry-by-entry walk would. A group is stored before its
 // test is known: entries past the run are still open in this window and get
@@ -77,22 +77,27 @@ inline int fillrun(RayEntry* end, uint32_t h, uint32_t v, const FillLanes& lanes
     uint64_t bits;
     memcpy(&bits, &entry, sizeof bits);
     const __m128i two = _mm_set1_epi64x(int64_t(bits));
+    // Lanes whose sum is > 0: each lane holds the upper halves of h (low)
+    // and v (high) as the 16-bit pair that one multiply-add turns into the
+    // test's sum.
+    auto positive = [&](__m128i h4, __m128i v4) {
+        __m128i pairs = _mm_or_si128(_mm_and_si128(v4, upperhalves), _mm_srli_epi32(h4, 16));
+        __m128i sums = _mm_madd_epi16(pairs, factors);
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(sums, _mm_setzero_si128())));
+    };
     int count = 0;
     for (;;) {
-        if (count + 4 <= limit) {
-            RayEntry* group = bottom ? end - count - 3 : end + count;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(group), two);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(group + 2), two);
+        if (count + 8 <= limit) {
+            RayEntry* group = bottom ? end - count - 7 : end + count;
+            for (int k = 0; k < 8; k += 2)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(group + k), two);
         }
-        // Each lane holds the upper halves of h (low) and v (high) as the
-        // 16-bit pair that one multiply-add turns into the test's sum.
-        __m128i pairs = _mm_or_si128(_mm_and_si128(v4, upperhalves), _mm_srli_epi32(h4, 16));
-        __m128i positive = _mm_cmpgt_epi32(_mm_madd_epi16(pairs, factors), _mm_setzero_si128());
-        int passing = _mm_movemask_ps(_mm_castsi128_ps(positive));
+        const __m128i h4next = _mm_add_epi32(h4, lanes.steph), v4next = _mm_add_epi32(v4, lanes.stepv);
+        int passing = positive(h4, v4) | positive(h4next, v4next) << 4;
         if (!bottom)
-            passing ^= 15;
+            passing ^= 255;
         int run = __builtin_ctz(~unsigned(passing));
-        if (count + 4 > limit) {
+        if (count + 8 > limit) {
             // The window's last few entries, one at a time.
             run = run < limit - count ? run : limit - count;
             for (int k = 0; k < run; k++)
@@ -100,10 +105,10 @@ inline int fillrun(RayEntry* end, uint32_t h, uint32_t v, const FillLanes& lanes
             return count + run;
         }
         count += run;
-        if (run < 4)
+        if (run < 8)
             return count;
-        h4 = _mm_add_epi32(h4, lanes.steph);
-        v4 = _mm_add_epi32(v4, lanes.stepv);
+        h4 = _mm_add_epi32(h4next, lanes.steph);
+        v4 = _mm_add_epi32(v4next, lanes.stepv);
     }
 }
 
