@@ -23,11 +23,17 @@ struct ScanWindow {
     uint32_t both, botv;   // direction of entry last
 };
 
-// > 0 when direction (h, v) passes below height z at scaled distance d.
+// > 0 when direction (h, v) passes below the height whose table value is H
+// at scaled distance d.
+inline int32_t heightsum(uint32_t h, uint32_t v, int32_t H, uint32_t d)
+{
+    return int32_t(int16_t(int32_t(h) >> 16)) * H + int32_t(int16_t(int32_t(v) >> 16)) * int32_t(int16_t(d >> 16));
+}
+
+// The same for height z.
 inline int32_t heighttest(uint32_t h, uint32_t v, int z, uint32_t d)
 {
-    return int32_t(int16_t(int32_t(h) >> 16)) * scancontext.heighttable[z] +
-           int32_t(int16_t(int32_t(v) >> 16)) * int32_t(int16_t(d >> 16));
+    return heightsum(h, v, scancontext.heighttable[z], d);
 }
 
 inline const uint32_t* slabwords(const SlabHeader* s)
@@ -66,7 +72,7 @@ inline int fillrun(RayEntry* end, uint32_t h, uint32_t v, const FillLanes& lanes
 {
     // Many tests fail at once (the wall loops try every height): answer
     // those before setting up the lanes.
-    int32_t first = int32_t(int16_t(int32_t(h) >> 16)) * H + int32_t(int16_t(int32_t(v) >> 16)) * int16_t(d >> 16);
+    const int32_t first = heightsum(h, v, H, d);
     if (bottom ? first <= 0 : first > 0)
         return 0;
     const RayEntry entry = {facecolor(*word, darkening), d};
@@ -76,13 +82,13 @@ inline int fillrun(RayEntry* end, uint32_t h, uint32_t v, const FillLanes& lanes
     __m128i v4 = _mm_add_epi32(_mm_set1_epi32(int32_t(v)), lanes.v);
     uint64_t bits;
     memcpy(&bits, &entry, sizeof bits);
-    const __m128i two = _mm_set1_epi64x(int64_t(bits));
+    const __m128i pair = _mm_set1_epi64x(int64_t(bits));
     // Lanes whose sum is > 0: each lane holds the upper halves of h (low)
     // and v (high) as the 16-bit pair that one multiply-add turns into the
     // test's sum.
-    auto positive = [&](__m128i h4, __m128i v4) {
-        __m128i pairs = _mm_or_si128(_mm_and_si128(v4, upperhalves), _mm_srli_epi32(h4, 16));
-        __m128i sums = _mm_madd_epi16(pairs, factors);
+    auto positive = [&](__m128i hs, __m128i vs) {
+        __m128i halves = _mm_or_si128(_mm_and_si128(vs, upperhalves), _mm_srli_epi32(hs, 16));
+        __m128i sums = _mm_madd_epi16(halves, factors);
         return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(sums, _mm_setzero_si128())));
     };
     int count = 0;
@@ -90,7 +96,7 @@ inline int fillrun(RayEntry* end, uint32_t h, uint32_t v, const FillLanes& lanes
         if (count + 8 <= limit) {
             RayEntry* group = bottom ? end - count - 7 : end + count;
             for (int k = 0; k < 8; k += 2)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(group + k), two);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(group + k), pair);
         }
         const __m128i h4next = _mm_add_epi32(h4, lanes.steph), v4next = _mm_add_epi32(v4, lanes.stepv);
         int passing = positive(h4, v4) | positive(h4next, v4next) << 4;
