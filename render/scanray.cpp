@@ -58,8 +58,8 @@ struct FillLanes {
 
 // Writes a face colour of *word at scaled distance d into a window from one
 // end inwards, for as long as the directions from (h, v) on pass the height
-// test of height z (table value H) at d, and answers how many entries it
-// wrote, at most limit. A top fill starts at end and walks up the entries,
+// test of the height whose table value is H, at d, and answers how many
+// entries it wrote, at most limit. A top fill starts at end and walks up the entries,
 // passing while heighttest <= 0; a bottom fill starts at end and walks down,
 // passing while heighttest > 0. Eight directions go through the test at a
 // time, each lane forming the same sum heighttest forms, so the run ends
