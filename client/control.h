@@ -1,0 +1,14 @@
+#pragma once
+// The local player's controls: keys and mouse into actions and messages.
+
+// Step 10 of the frame: Esc, F1, chat, menus, volume, periodic position and
+// orientation, tool choice, map view, reload, colour choice.
+void handlekeys();
+// Mouse look and the held-key flags of the local player (from the player update).
+void sendinputs();
+// The tool and colour messages (from the HUD step).
+void sendtoolstate();
+void killlocalplayer(int killer);
+void resettools();
+// Entry into the joining state at the end of the map download.
+void beginjoin();

@@ -1,0 +1,23 @@
+#pragma once
+// Start-up and shutdown of the client: working directory, release value,
+// settings, models, images, the connection to the server.
+
+// Settings from config.ini, limited: xres <= 1280, yres <= 1024, vol 0..10, inverty 0/1.
+struct ClientSettings {
+    int xres, yres, volume, inverty;
+};
+ClientSettings readclientsettings();
+
+// The server address in an argument entry (the text after the program path
+// minus its first character): characters 7 onward as a decimal IPv4 address
+// in network order, a final "/" dropped. 1 and the address, or 0 when the
+// entry is missing, "client.exe" or shorter than 7 characters.
+int parseserveraddress(const char* entry, uint32_t* address);
+
+// exepath: the program's own path; entry: the argument entry or none.
+// 0 on success, -1 on a silent failure; other failures are fatal.
+int clientinit(const char* exepath, const char* entry);
+// Loads the 33 models of the model list with the team colours and pivots,
+// checks the player part sizes and sets up the four fixed objects.
+int loadmodels();
+void clientshutdown();

@@ -1,0 +1,34 @@
+#pragma once
+// The client's window and its frame buffer: a plain 32-bit (0x00RRGGBB)
+// buffer in system memory, (xres | 1) pixels wide, shown with presentframe.
+// Only the client links this (SDL2); the server never does.
+#include <cstdint>
+
+// Set by pumpmessages when the window was closed or requestquit was answered.
+extern int quitrequested;
+// 1 while the window has the focus.
+extern int appactive;
+
+// Window mode the player chose (config key "windowed"): 0 full screen at
+// xres x yres (a scaled desktop full screen when the display cannot switch),
+// 1 a window of xres x yres.
+extern int windowed;
+
+// Opens the window at xres x yres and creates the frame buffer: 1 on success,
+// 0 on failure (a message has been shown), -1 if only the frame buffer failed.
+int initvideo();
+// Locks the frame buffer: 1 with its address and pitch in bytes, 0 if the
+// frame must be skipped, -1 if it is busy.
+int lockframe(uint8_t** pixels, int* pitch);
+void unlockframe();
+// Shows the frame buffer.
+void presentframe();
+// Handles every pending window event without waiting: input, focus, close.
+void pumpmessages();
+// Asks the window to close; the loop then ends (Esc).
+void requestquit();
+void shutdownvideo();
+
+// Processor feature word from cpuid: bit 0 FPU, bit 4 time-stamp counter,
+// bit 23 MMX, bit 25 SSE, bit 26 SSE2.
+uint32_t cpufeatures();
