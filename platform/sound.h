@@ -13,3 +13,8 @@ void setlistener(const float position[3], const float down[3], const float forwa
 void playsound3d(const char* name, int volumeoffset, const float position[3]);
 void playsound2d(const char* name, int volumeoffset);
 void shutdownsound();
+
+// Tests and tools can watch every play request (position none for flat
+// sounds); the sounds still play as usual.
+using SoundObserver = void (*)(const char* name, int volumeoffset, const float* position);
+void setsoundobserver(SoundObserver observer);
