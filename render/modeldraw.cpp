@@ -7,6 +7,7 @@
 #include <xmmintrin.h>
 
 #include "render/kv6.h"
+#include "render/vec3math.h"
 
 uint32_t tint = 0x7F7F7F;
 
@@ -48,26 +49,11 @@ struct Vec4 {
     float fx, fy, depth, pad;
 };
 
-float dotcam(const float a[3], Vec3 b)
-{
-    return a[0] * b.x + a[1] * b.y + a[2] * b.z;
-}
-
 // The camera's view of one world vector: (right, down, forward) components.
-Vec3 tocamera(const float a[3])
+Vec3 tocamera(Vec3 a)
 {
     const ViewCamera& v = viewcamera;
-    return {dotcam(a, v.right), dotcam(a, v.down), dotcam(a, v.forward)};
-}
-
-Vec3 cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float dot(Vec3 a, Vec3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
+    return {dot(a, v.right), dot(a, v.down), dot(a, v.forward)};
 }
 
 // The slice, column or layer of the model that holds the camera, as the
@@ -265,7 +251,7 @@ void prepareshading(const ModelInstance& in, int fogged, const float* light, Dra
     const ViewCamera& v = viewcamera;
     int w = 0;
     if (fogged) {
-        float dx = in.pos[0] - v.pos.x, dy = in.pos[1] - v.pos.y;
+        float dx = in.pos.x - v.pos.x, dy = in.pos.y - v.pos.y;
         float scaled = std::sqrt(dx * dx + dy * dy) * 12.0f;
         w = fogramp[scaled >= 0.0f && scaled < 2047.0f ? int(scaled) : 2047][0];
     }
@@ -276,11 +262,8 @@ void prepareshading(const ModelInstance& in, int fogged, const float* light, Dra
 
     // The light in model axes; its second and third components pair
     // crosswise with the axes' y and z.
-    const float ones[3] = {1, 1, 1};
-    const float* L = light ? light : ones;
-    float lx = in.xaxis[0] * L[0] + in.xaxis[1] * L[2] + in.xaxis[2] * L[1];
-    float ly = in.yaxis[0] * L[0] + in.yaxis[1] * L[2] + in.yaxis[2] * L[1];
-    float lz = in.zaxis[0] * L[0] + in.zaxis[1] * L[2] + in.zaxis[2] * L[1];
+    Vec3 crosswise = light ? Vec3{light[0], light[2], light[1]} : Vec3{1, 1, 1};
+    float lx = dot(in.xaxis, crosswise), ly = dot(in.yaxis, crosswise), lz = dot(in.zaxis, crosswise);
     int a = 8191 - (w >> 2);
     int s = a >> 1;
     float length = std::sqrt(lx * lx + ly * ly + lz * lz);
@@ -316,8 +299,7 @@ void drawmodel(const ModelInstance& instance, int fogged, const float* light)
         v.halfheight > CENTRE_LIMIT)
         return;
     Vec3 X = tocamera(instance.xaxis), Y = tocamera(instance.yaxis), Z = tocamera(instance.zaxis);
-    const float rel[3] = {instance.pos[0] - v.pos.x, instance.pos[1] - v.pos.y, instance.pos[2] - v.pos.z};
-    Vec3 P = tocamera(rel);
+    Vec3 P = tocamera(sub(instance.pos, v.pos));
     Vec3 O = {P.x - (m->xpivot * X.x + m->ypivot * Y.x + m->zpivot * Z.x),
               P.y - (m->xpivot * X.y + m->ypivot * Y.y + m->zpivot * Z.y),
               P.z - (m->xpivot * X.z + m->ypivot * Y.z + m->zpivot * Z.z)};

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "render/kv6.h"
+#include "render/vec3math.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ float dot3(const float a[3], const float b[3])
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-float dotvec(const float a[3], Vec3 b)
+float component(Vec3 v, int axis)
 {
-    return a[0] * b.x + a[1] * b.y + a[2] * b.z;
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
 
 // The part of a ray (position p along direction d, in model units) that
@@ -51,20 +52,13 @@ int modelvisible(const ModelInstance& instance)
         return 0;
     const ViewCamera& v = viewcamera;
     float hx = float(m->xsize) * 0.5f, hy = float(m->ysize) * 0.5f, hz = float(m->zsize) * 0.5f;
-    float ox = hx - m->xpivot, oy = hy - m->ypivot, oz = hz - m->zpivot;
-    const float* X = instance.xaxis;
-    const float* Y = instance.yaxis;
-    const float* Z = instance.zaxis;
-    float c[3], h1[3], h2[3], h3[3];
-    const float campos[3] = {v.pos.x, v.pos.y, v.pos.z};
-    for (int k = 0; k < 3; k++) {
-        c[k] = instance.pos[k] - campos[k] + ox * X[k] + oy * Y[k] + oz * Z[k];
-        h1[k] = X[k] * hx;
-        h2[k] = Y[k] * hy;
-        h3[k] = Z[k] * hz;
-    }
+    // The box centre relative to the camera, and its three half edges.
+    Vec3 c = add(add(add(sub(instance.pos, v.pos), scale(instance.xaxis, hx - m->xpivot)),
+                     scale(instance.yaxis, hy - m->ypivot)),
+                 scale(instance.zaxis, hz - m->zpivot));
+    Vec3 h1 = scale(instance.xaxis, hx), h2 = scale(instance.yaxis, hy), h3 = scale(instance.zaxis, hz);
     for (const Vec3& n : v.plane)
-        if (dotvec(c, n) + std::fabs(dotvec(h1, n)) + std::fabs(dotvec(h2, n)) + std::fabs(dotvec(h3, n)) < 0)
+        if (dot(c, n) + std::fabs(dot(h1, n)) + std::fabs(dot(h2, n)) + std::fabs(dot(h3, n)) < 0)
             return 0;
     return 1;
 }
@@ -74,18 +68,19 @@ int modelboxhit(const float dir[3], const ModelInstance& instance, float out[3],
     const KV6Model* m = instance.model;
     if (!m)
         return 0;
-    const float* axes[3] = {instance.xaxis, instance.yaxis, instance.zaxis};
+    const Vec3 axes[3] = {instance.xaxis, instance.yaxis, instance.zaxis};
     const float pivot[3] = {m->xpivot, m->ypivot, m->zpivot};
     const float size[3] = {float(m->xsize), float(m->ysize), float(m->zsize)};
-    float q[3] = {origin[0] - instance.pos[0], origin[1] - instance.pos[1], origin[2] - instance.pos[2]};
+    Vec3 q = sub({origin[0], origin[1], origin[2]}, instance.pos);
+    Vec3 direction = {dir[0], dir[1], dir[2]};
     float p[3], d[3];
     for (int k = 0; k < 3; k++) {
-        float len2 = dot3(axes[k], axes[k]);
+        float len2 = dot(axes[k], axes[k]);
         // A flattened model has no box to hit.
         if (!(len2 > 0))
             return 0;
-        p[k] = dot3(q, axes[k]) / len2 + pivot[k];
-        d[k] = dot3(dir, axes[k]) / len2;
+        p[k] = dot(q, axes[k]) / len2 + pivot[k];
+        d[k] = dot(direction, axes[k]) / len2;
     }
     bool inside = true;
     for (int k = 0; k < 3; k++) {
@@ -95,10 +90,10 @@ int modelboxhit(const float dir[3], const ModelInstance& instance, float out[3],
     }
     if (p[0] < 0 || p[0] > size[0] || p[1] < 0 || p[1] > size[1])
         return 0;
+    Vec3 hit = add(add(add(instance.pos, scale(axes[0], p[0] - pivot[0])), scale(axes[1], p[1] - pivot[1])),
+                   scale(axes[2], p[2] - pivot[2]));
     for (int k = 0; k < 3; k++)
-        out[k] = inside ? origin[k]
-                        : instance.pos[k] + (p[0] - pivot[0]) * axes[0][k] + (p[1] - pivot[1]) * axes[1][k] +
-                              (p[2] - pivot[2]) * axes[2][k];
+        out[k] = inside ? origin[k] : component(hit, k);
     return 1;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <emmintrin.h>
 
+#include "world/vec3.h"
+
 // Screen size in pixels, set by the client before drawing; the renderer's
 // per-column and per-row arrays hold MAX_XRES and MAX_YRES entries.
 extern int xres, yres;
@@ -47,10 +49,6 @@ inline bool frameready()
     return f.pixels && xres >= 1 && xres <= MAX_XRES && yres >= 1 && yres <= MAX_YRES && f.rowoffsetrows >= yres &&
            pitch / 4 >= xres;
 }
-
-struct Vec3 {
-    float x, y, z;
-};
 
 struct ViewCamera {
     Vec3 pos;

@@ -125,11 +125,9 @@ void randomaxes(Rng& rng, float scale, ModelInstance* in)
     float m[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
                      {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
                      {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
-    for (int k = 0; k < 3; k++) {
-        in->xaxis[k] = m[k][0] * scale;
-        in->yaxis[k] = m[k][1] * scale;
-        in->zaxis[k] = m[k][2] * scale;
-    }
+    in->xaxis = {m[0][0] * scale, m[1][0] * scale, m[2][0] * scale};
+    in->yaxis = {m[0][1] * scale, m[1][1] * scale, m[2][1] * scale};
+    in->zaxis = {m[0][2] * scale, m[1][2] * scale, m[2][2] * scale};
 }
 
 // Puts the model's box centre at the camera-space point (across, updown,
@@ -138,12 +136,13 @@ void place(const KV6Model* m, float across, float updown, float depth, ModelInst
 {
     const ViewCamera& v = viewcamera;
     float sx = across * v.halfwidth / v.focal * depth, sy = updown * v.halfheight / v.focal * depth;
-    float centre[3] = {v.pos.x + v.forward.x * depth + v.right.x * sx + v.down.x * sy,
-                       v.pos.y + v.forward.y * depth + v.right.y * sx + v.down.y * sy,
-                       v.pos.z + v.forward.z * depth + v.right.z * sx + v.down.z * sy};
     float du = m->xsize * 0.5f - m->xpivot, dv = m->ysize * 0.5f - m->ypivot, dw = m->zsize * 0.5f - m->zpivot;
-    for (int k = 0; k < 3; k++)
-        in->pos[k] = centre[k] - (du * in->xaxis[k] + dv * in->yaxis[k] + dw * in->zaxis[k]);
+    in->pos = {v.pos.x + v.forward.x * depth + v.right.x * sx + v.down.x * sy -
+                   (du * in->xaxis.x + dv * in->yaxis.x + dw * in->zaxis.x),
+               v.pos.y + v.forward.y * depth + v.right.y * sx + v.down.y * sy -
+                   (du * in->xaxis.y + dv * in->yaxis.y + dw * in->zaxis.y),
+               v.pos.z + v.forward.z * depth + v.right.z * sx + v.down.z * sy -
+                   (du * in->xaxis.z + dv * in->yaxis.z + dw * in->zaxis.z)};
 }
 
 struct Shape {

@@ -104,16 +104,14 @@ struct Placed : testing::Test {
         // A 4 x 2 x 6 box, pivot at its corner (1, 1, 3), scale 0.5.
         model = kv6model(solidbox(4, 2, 6), 1, 1, 3);
         in.model = model;
-        in.xaxis[0] = in.yaxis[1] = in.zaxis[2] = 0.5f;
+        in.xaxis.x = in.yaxis.y = in.zaxis.z = 0.5f;
         // Camera at the origin looking along +x.
         setview({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 200, 150, 200);
     }
     void TearDown() override { freekv6(model); }
     void at(float x, float y, float z)
     {
-        in.pos[0] = x;
-        in.pos[1] = y;
-        in.pos[2] = z;
+        in.pos = {x, y, z};
     }
 };
 
@@ -180,7 +178,7 @@ TEST_F(Placed, BoxHits)
     for (int k = 0; k < 3; k++)
         EXPECT_EQ(out[k], inside[k]);
     // A flattened model has no box.
-    in.zaxis[2] = 0;
+    in.zaxis.z = 0;
     const float origin[3] = {0, 0, 0}, ahead[3] = {1, 0, 0};
     EXPECT_EQ(modelboxhit(ahead, in, out, origin), 0);
 }

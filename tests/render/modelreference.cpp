@@ -12,7 +12,6 @@ D3 operator-(D3 a, D3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 D3 operator*(D3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 double dot(D3 a, D3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 D3 cross(D3 a, D3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-D3 d3(const float v[3]) { return {v[0], v[1], v[2]}; }
 D3 d3(Vec3 v) { return {v.x, v.y, v.z}; }
 
 struct Placed {
@@ -36,15 +35,15 @@ int fogweight(double horizontal)
 uint32_t referencecolor(uint32_t rgb, int normal, const ModelInstance& in, int fogged, const float* light)
 {
     const ViewCamera& v = viewcamera;
-    int w = fogged ? fogweight(std::hypot(double(in.pos[0]) - v.pos.x, double(in.pos[1]) - v.pos.y)) : 0;
+    int w = fogged ? fogweight(std::hypot(double(in.pos.x) - v.pos.x, double(in.pos.y) - v.pos.y)) : 0;
     double L[3] = {1, 1, 1};
     if (light)
         L[0] = light[0], L[1] = light[1], L[2] = light[2];
     // The light's y and z components meet the axes' z and y components.
     double l[3];
-    const float* axes[3] = {in.xaxis, in.yaxis, in.zaxis};
+    const Vec3 axes[3] = {in.xaxis, in.yaxis, in.zaxis};
     for (int a = 0; a < 3; a++)
-        l[a] = axes[a][0] * L[0] + axes[a][1] * L[2] + axes[a][2] * L[1];
+        l[a] = axes[a].x * L[0] + axes[a].y * L[2] + axes[a].z * L[1];
     int A = 8191 - (w >> 2);
     int s = A >> 1;
     double len = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
