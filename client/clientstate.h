@@ -15,8 +15,8 @@ constexpr int CHAT_LINE_BYTES = 96;
 constexpr int CHAT_INPUT_BYTES = 80;
 
 // Objects 0..3 are fixed: the two intels and the two bases, numbered as the
-// server names them (ObjectiveObject).
-constexpr int FIXED_OBJECTS = 4;
+// objective messages name them (OBJECT_BLUE_INTEL .. OBJECT_GREEN_BASE).
+constexpr int FIXED_OBJECTS = OBJECT_GREEN_BASE + 1;
 
 // WorldObject.kind: a thrower's slot 0..31 marks a grenade.
 enum ObjectKind { KIND_FIXED = -1, KIND_TRACER = -2, KIND_CHUNK = -3, KIND_CARRIED_INTEL = -4 };
@@ -96,11 +96,8 @@ struct Image {
 
 enum Marker { MARKER_OWN, MARKER_TEAMMATE, MARKER_ENEMY, MARKER_COUNT };
 
-constexpr int DIGIT_GLYPHS = 11; // 0..9, then the dash drawn for any other character
-
 struct HudImages {
     Image digits;        // png/knumb.png, 11 glyphs of 24 x 32
-    const uint32_t* digitglyph[DIGIT_GLYPHS]; // glyph i's first pixel, none when absent
     Image sight[2];      // png/semi.png, png/smg.png
     Image crosshair;     // png/target.png
     Image marker[MARKER_COUNT]; // png/icon.png recoloured

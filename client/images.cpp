@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int GLYPH_BYTES = 3072; // one 24 x 32 glyph of the digit font
-
 Image loadimage(const char* path, int width, int height)
 {
     Image image = {nullptr, width, height};
@@ -40,8 +38,6 @@ void loadimages()
 {
     HudImages& h = hudimages;
     h.digits = loadimage("png/knumb.png", 24, 352);
-    for (int i = 0; i < DIGIT_GLYPHS; i++)
-        h.digitglyph[i] = h.digits.pixels ? h.digits.pixels + i * GLYPH_BYTES / 4 : nullptr;
     h.sight[0] = loadimage("png/semi.png", 800, 600);
     h.sight[1] = loadimage("png/smg.png", 800, 600);
     h.crosshair = loadimage("png/target.png", 16, 16);
@@ -55,8 +51,6 @@ void freeimages()
 {
     HudImages& h = hudimages;
     freeimage(h.digits);
-    for (const uint32_t*& g : h.digitglyph)
-        g = nullptr;
     freeimage(h.crosshair);
     for (Image& m : h.marker)
         freeimage(m);

@@ -12,6 +12,7 @@
 #include "client/connection.h"
 #include "client/hud.h"
 #include "net/connection.h"
+#include "net/gameport.h"
 #include "net/release.h"
 #include "platform/config.h"
 #include "platform/fatal.h"
@@ -35,6 +36,7 @@ constexpr int ADDRESS_PREFIX_CHARS = 6;
 constexpr int ADDRESS_MAX_CHARS = 11;
 
 uint8_t* raybufferblock;
+int started; // clientinit ran and clientshutdown has not yet undone it
 
 int configint(const char* key, int fallback)
 {
@@ -74,9 +76,10 @@ ClientSettings readclientsettings()
     s.volume = clampint(configint("vol", 10), 0, 10);
     s.inverty = configint("inverty", 0) != 0;
     s.windowed = configint("windowed", 0) != 0;
-    s.port = configint("port", GAME_PORT);
-    if (s.port < 1 || s.port > 65535)
-        s.port = GAME_PORT;
+    GamePortSetting port = readgameport();
+    if (port.invalid)
+        fprintf(stderr, "config.ini: port %s is not a port; using %d\n", port.value, int(GAME_PORT));
+    s.port = port.port;
     return s;
 }
 
@@ -107,6 +110,7 @@ int parseserveraddress(const char* entry, uint32_t* address)
 
 int clientinit(const char* exepath, const char* entry)
 {
+    started = 1;
     enterprogramfolder(exepath);
     uint32_t release;
     if (releasevalueoffile(exepath, &release) != 0)
@@ -148,6 +152,9 @@ int clientinit(const char* exepath, const char* entry)
 
 void clientshutdown()
 {
+    if (!started)
+        return; // the window's close and the program's end both ask
+    started = 0;
     free(raybufferblock);
     raybufferblock = nullptr;
     setraybuffer(nullptr, 0);

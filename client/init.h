@@ -6,7 +6,8 @@
 constexpr const char* DEFAULT_PLAYER_NAME = "Ravav";
 
 // Settings from config.ini, limited: xres <= 1280, yres <= 1024, vol 0..10,
-// inverty 0/1, windowed 0/1; port is the server's game port (default 32887).
+// inverty 0/1, windowed 0/1; port is the server's game port (config key
+// "port", readgameport in net/gameport.h).
 struct ClientSettings {
     int xres, yres, volume, inverty;
     int windowed;

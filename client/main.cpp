@@ -19,23 +19,17 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
+#include "render/render.h"
 
 namespace {
 
 constexpr uint32_t CPU_FPU = 1u << 0, CPU_TSC = 1u << 4;
 
-void stopservices()
-{
-    shutdowninput();
-    shutdownsound();
-    shutdownvideo();
-}
-
+// Before the window exists a fatal error has only the network to release.
 void presentfatal(const char* text)
 {
     if (text && *text)
-        fprintf(stderr, "Error!: %s\n", text);
-    stopservices();
+        showmessage("Error!", text);
     clientshutdown();
 }
 
@@ -98,7 +92,8 @@ int main(int argc, char** argv)
     setfatalpresenter(presentfatal);
     if (clientinit(exepath, entry.empty() ? nullptr : entry.c_str()) < 0)
         return -1;
-    if (initvideo() != 1) {
+    setshutdownhook(clientshutdown);
+    if (initvideo(xres, yres) != 1) {
         clientshutdown();
         return 0;
     }
@@ -116,7 +111,9 @@ int main(int argc, char** argv)
         clientframe();
         pumpmessages();
     }
-    stopservices();
+    shutdowninput();
+    shutdownsound();
+    shutdownvideo();
     clientshutdown();
     return 0;
 }
