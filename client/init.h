@@ -14,6 +14,7 @@ ClientSettings readclientsettings();
 // entry is missing, "client.exe" or shorter than 7 characters.
 int parseserveraddress(const char* entry, uint32_t* address);
 
+// The server's game port is the config.ini key "port" (readgameport in net/gameport.h).
 // exepath: the program's own path; entry: the argument entry or none.
 // 0 on success, -1 on a silent failure; other failures are fatal.
 int clientinit(const char* exepath, const char* entry);
