@@ -88,7 +88,9 @@ int detachmodel(int index, ModelInstance* object)
         }
     }
     *object = {};
-    object->pos = {float(chunk.xmin) + model->xpivot, float(chunk.ymin) + model->ypivot, float(chunk.zmin) + model->zpivot};
+    object->pos.x = float(chunk.xmin) + model->xpivot;
+    object->pos.y = float(chunk.ymin) + model->ypivot;
+    object->pos.z = float(chunk.zmin) + model->zpivot;
     object->xaxis.x = object->yaxis.y = object->zaxis.z = 1;
     object->model = model;
     detachremove(index);

@@ -29,10 +29,10 @@ struct KV6Model {
 KV6Model* kv6allocate(int32_t xsize, int32_t ysize, int32_t zsize, int32_t voxelcount);
 void kv6free(KV6Model* model);
 
-// A model placed in the world: position and the world vectors of one voxel
-// step along the model's x, y and z (their lengths are the scale).
+// A model placed in the world: model point (u, v, w) lies at
+// pos + (u - xpivot) xaxis + (v - ypivot) yaxis + (w - zpivot) zaxis.
 struct ModelInstance {
     Vec3 pos;
-    Vec3 xaxis, yaxis, zaxis;
-    KV6Model* model; // none: nothing is drawn
+    Vec3 xaxis, yaxis, zaxis; // one voxel step along the model's axes; lengths are the scale
+    KV6Model* model;          // none: nothing is drawn
 };

@@ -1,6 +1,7 @@
 #pragma once
+// A point or direction in world units; the world, the renderer and the
+// client share it.
 
-// Three 32-bit floats: a point or a direction in map units (z grows downwards).
 struct Vec3 {
     float x, y, z;
 };
