@@ -90,7 +90,7 @@ uint32_t outlined(float white, float rim)
 
 void drawdigits(std::vector<uint32_t>& pixels, int width, int)
 {
-    const float left = 5, top = 4, boxwidth = 14, boxheight = 24, halfstroke = 1.9f, rim = 1.6f;
+    const float left = 5, top = 5, boxwidth = 14, boxheight = 22, halfstroke = 1.9f, rim = 1.6f;
     for (int glyph = 0; glyph < DIGIT_GLYPHS; glyph++) {
         std::vector<Polyline> strokes = digitstrokes(glyph);
         for (Polyline& line : strokes)

@@ -35,15 +35,18 @@ int exposedfaces(const VoxelGrid& grid, int x, int y, int z)
 
 void surfacedirection(const VoxelGrid& grid, int x, int y, int z, float out[3])
 {
+    // The nearest ring decides; the wider one only where the nearest is
+    // balanced (the middle of a thin rod or plate); the faces last.
     int sum[3] = {0, 0, 0};
-    for (int dx = -2; dx <= 2; dx++)
-        for (int dy = -2; dy <= 2; dy++)
-            for (int dz = -2; dz <= 2; dz++)
-                if (!grid.solid(x + dx, y + dy, z + dz)) {
-                    sum[0] += dx;
-                    sum[1] += dy;
-                    sum[2] += dz;
-                }
+    for (int radius = 1; radius <= 2 && !sum[0] && !sum[1] && !sum[2]; radius++)
+        for (int dx = -radius; dx <= radius; dx++)
+            for (int dy = -radius; dy <= radius; dy++)
+                for (int dz = -radius; dz <= radius; dz++)
+                    if (!grid.solid(x + dx, y + dy, z + dz)) {
+                        sum[0] += dx;
+                        sum[1] += dy;
+                        sum[2] += dz;
+                    }
     if (sum[0] == 0 && sum[1] == 0 && sum[2] == 0) {
         int faces = exposedfaces(grid, x, y, z);
         for (int f = 0; f < 6; f++)

@@ -13,8 +13,9 @@
 int exposedfaces(const VoxelGrid& grid, int x, int y, int z);
 
 // The direction away from the solid around a voxel: the sum of the offsets
-// to the empty cells within two voxels (outside the box counts as empty),
-// or, where they cancel, the sum of its exposed faces' directions.
+// to the empty cells around it (outside the box counts as empty), one step
+// out or, where those cancel, two; failing both the sum of its exposed
+// faces' directions.
 void surfacedirection(const VoxelGrid& grid, int x, int y, int z, float out[3]);
 
 // Index of the normal direction nearest to d, 255 (no direction) for a zero d.

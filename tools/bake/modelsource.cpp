@@ -110,6 +110,11 @@ int parsemodelsource(const std::string& text, VoxelGrid& grid, std::string& prob
                 return p.fail("slice needs N or N-M within 0.." + std::to_string(p.slices() - 1));
             if (drawn.empty())
                 drawn.assign(size_t(p.slices()), false);
+            for (int s = first; s <= last; s++) {
+                if (drawn[size_t(s)])
+                    return p.fail("slice " + std::to_string(s) + " drawn twice");
+                drawn[size_t(s)] = true;
+            }
             for (int r = 0; r < p.rows(); r++) {
                 if (!std::getline(in, row))
                     return p.fail("slice " + range + " ends early");
@@ -126,11 +131,6 @@ int parsemodelsource(const std::string& text, VoxelGrid& grid, std::string& prob
                     for (int s = first; s <= last; s++)
                         p.set(s, r, c, colour);
                 }
-            }
-            for (int s = first; s <= last; s++) {
-                if (drawn[size_t(s)])
-                    return p.fail("slice " + std::to_string(s) + " drawn twice");
-                drawn[size_t(s)] = true;
             }
         } else {
             return p.fail("unknown keyword '" + keyword + "'");

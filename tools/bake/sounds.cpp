@@ -32,8 +32,8 @@ Samples footstep(uint32_t seed, float grit, float heel)
 Samples wade(uint32_t seed, float from, float to, float gurgle)
 {
     Samples s = noise(0.34f, seed);
-    filter(s, BANDPASS, from, to, 3.0f);
-    tremolo(s, gurgle, 0.7f);
+    filter(s, LOWPASS, from, to, 4.0f);
+    tremolo(s, gurgle, 0.8f);
     hump(s, 0.3f);
     return s;
 }
@@ -127,10 +127,10 @@ Samples fallhurt()
     return s;
 }
 
-Samples footstep1() { return footstep(71, 650, 95); }
-Samples footstep2() { return footstep(72, 900, 110); }
-Samples footstep3() { return footstep(73, 1250, 85); }
-Samples footstep4() { return footstep(74, 1700, 120); }
+Samples footstep1() { return footstep(71, 520, 95); }
+Samples footstep2() { return footstep(72, 700, 110); }
+Samples footstep3() { return footstep(73, 950, 85); }
+Samples footstep4() { return footstep(74, 1250, 120); }
 
 Samples gunreload()
 {
@@ -206,7 +206,8 @@ Samples semishoot()
     // A rifle: a hard crack, a deep report and a long tail.
     Samples s = burst(0.45f, 141, BANDPASS, 2200, 500, 0.8f, 0.08f);
     mix(s, burst(0.03f, 142, HIGHPASS, 3000, 3000, 0.7f, 0.006f), 1.2f);
-    mix(s, thump(0.3f, 120, 55, 0.07f), 1.1f);
+    mix(s, burst(0.4f, 143, LOWPASS, 400, 150, 0.9f, 0.1f), 2.5f);
+    mix(s, thump(0.3f, 120, 55, 0.07f), 1.6f);
     return s;
 }
 
@@ -249,9 +250,11 @@ Samples waterland() { return splash(0.45f, 201, 150, 1700); }
 
 Samples woosh()
 {
+    // Air cut by a swing: a thin, high rush that rises in pitch.
     Samples s = noise(0.3f, 211);
-    filter(s, BANDPASS, 350, 1600, 2.0f);
-    hump(s, 0.55f);
+    filter(s, HIGHPASS, 900, 2400, 0.8f);
+    filter(s, BANDPASS, 1500, 3400, 1.2f);
+    hump(s, 0.6f);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/bake/synth.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -120,21 +121,25 @@ void mix(Samples& dst, const Samples& src, float gain, float at)
 
 void finish(Samples& s)
 {
+    float peak = 0;
+    for (float v : s)
+        peak = std::fmax(peak, std::fabs(v));
+    if (peak == 0)
+        return;
+    // Drop the tail that has decayed below hearing (-46 dB), keeping room for the fade.
     size_t fadein = size_t(samplecount(0.003f)), fadeout = size_t(samplecount(0.012f));
+    size_t end = s.size();
+    while (end > 0 && std::fabs(s[end - 1]) < peak * 0.005f)
+        end--;
+    s.resize(std::min(s.size(), end + fadeout));
     for (size_t i = 0; i < s.size(); i++) {
-        double gain = 1;
+        double gain = 0.89 / double(peak);
         if (i < fadein)
-            gain = double(i) / double(fadein);
+            gain *= double(i) / double(fadein);
         if (s.size() - 1 - i < fadeout)
             gain *= double(s.size() - 1 - i) / double(fadeout);
         s[i] = float(s[i] * gain);
     }
-    float peak = 0;
-    for (float v : s)
-        peak = std::fmax(peak, std::fabs(v));
-    if (peak > 0)
-        for (float& v : s)
-            v = v * (0.89f / peak);
 }
 
 std::vector<uint8_t> encodewav(const Samples& s)

@@ -35,8 +35,8 @@ void filter(Samples& s, FilterKind kind, float f0, float f1, float q);
 // Adds src times gain into dst starting at the given second, growing dst.
 void mix(Samples& dst, const Samples& src, float gain, float at = 0);
 
-// Ready to store: short fades at both ends (no clicks) and the peak scaled
-// to 0.89 of full scale (no clipping).
+// Ready to store: the inaudible tail cut, short fades at both ends (no
+// clicks) and the peak scaled to 0.89 of full scale (no clipping).
 void finish(Samples& s);
 
 // 16-bit PCM mono WAV file bytes.
