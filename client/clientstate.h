@@ -4,6 +4,7 @@
 // globals, zero at start; only the client's frame loop touches them.
 #include <cstdint>
 
+#include "net/protocol.h"
 #include "render/kv6.h"
 #include "simulation/modelslots.h"
 
@@ -13,8 +14,9 @@ constexpr int CHAT_LINES = 6;
 constexpr int CHAT_LINE_BYTES = 96;
 constexpr int CHAT_INPUT_BYTES = 80;
 
-// Objects 0..3 are fixed: the two intels and the two bases.
-enum FixedObject { OBJECT_BLUE_INTEL, OBJECT_GREEN_INTEL, OBJECT_BLUE_BASE, OBJECT_GREEN_BASE, FIXED_OBJECTS };
+// Objects 0..3 are fixed: the two intels and the two bases, numbered as the
+// objective messages name them (OBJECT_BLUE_INTEL .. OBJECT_GREEN_BASE).
+constexpr int FIXED_OBJECTS = OBJECT_GREEN_BASE + 1;
 
 // WorldObject.kind: a thrower's slot 0..31 marks a grenade.
 enum ObjectKind { KIND_FIXED = -1, KIND_TRACER = -2, KIND_CHUNK = -3, KIND_CARRIED_INTEL = -4 };
@@ -76,6 +78,9 @@ struct ClientState {
     Particle particles[MAX_PARTICLES];
     int particlestart, particlecount;
     int previousbuttons; // mouse buttons of the previous frame
+
+    // Start-up and the connection phase.
+    char name[16]; // the local player's name (config key "name")
 };
 
 extern ClientState client;

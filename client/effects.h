@@ -17,3 +17,8 @@ Vec3 randomaxis();
 void placeplayer(int slot);
 // Removes object index (the last object moves into its record).
 void removeobject(int index);
+// The particles of a grenade explosion: grey smoke and earth, or spray in water.
+void explosionparticles(Vec3 at, int water);
+// The range, screen and part placement of placeplayer without the drawing:
+// 1 when the player is to be drawn.
+int placeparts(int slot);

@@ -14,9 +14,11 @@ extern int appactive;
 // 1 a window of xres x yres.
 extern int windowed;
 
-// Opens the window at xres x yres and creates the frame buffer: 1 on success,
-// 0 on failure (a message has been shown), -1 if only the frame buffer failed.
-int initvideo();
+// Opens the window at width x height (the renderer's xres x yres) and creates
+// the frame buffer: 1 on success, 0 on failure (a message has been shown), -1
+// if only the frame buffer failed. From here on fatalerror shows its box and
+// releases input, sound and video before the program ends.
+int initvideo(int width, int height);
 // Locks the frame buffer: 1 with its address and pitch in bytes, 0 if the
 // frame must be skipped, -1 if it is busy.
 int lockframe(uint8_t** pixels, int* pitch);
@@ -28,6 +30,14 @@ void pumpmessages();
 // Asks the window to close; the loop then ends (Esc).
 void requestquit();
 void shutdownvideo();
+
+// Runs when the window closes and on a fatal error, after input, sound and
+// video have been released: the client's network shutdown.
+void setshutdownhook(void (*hook)());
+
+// A message box over the window when a display exists; the text always goes
+// to standard error too.
+void showmessage(const char* title, const char* text);
 
 // Processor feature word from cpuid: bit 0 FPU, bit 4 time-stamp counter,
 // bit 23 MMX, bit 25 SSE, bit 26 SSE2.

@@ -19,11 +19,12 @@ struct GameObject {
 
 
 struct ServerState {
-    NetHost game;   // the game host on GAME_PORT
+    NetHost game;   // the game host on port
     NetHost master; // the master link; no host when not advertising
     int maxplayers;
     char servername[32];
     int caplimit;
+    uint16_t port; // the game port, config.ini key "port"
     uint32_t releasevalue;
     float now;
     float dt;

@@ -1,5 +1,6 @@
 #include "server/startup.h"
 
+#include "net/gameport.h"
 #include "net/master.h"
 #include "net/release.h"
 #include "net/transport.h"
@@ -88,6 +89,14 @@ int readcaplimit()
     return caplimit < 1 ? 1 : caplimit > 63 ? 63 : caplimit;
 }
 
+uint16_t readport()
+{
+    GamePortSetting setting = readgameport();
+    if (setting.invalid)
+        printf("config.ini: port %s is not a port number (1..65535), using %u\n", setting.value, unsigned(setting.port));
+    return setting.port;
+}
+
 // Makes the folder of the running executable the current directory.
 int enterprogramfolder()
 {
@@ -157,7 +166,7 @@ int createhost()
 {
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
-    address.port = GAME_PORT;
+    address.port = server.port;
     if (nethostcreate(&server.game, &address, server.maxplayers) != 0) {
         printf("Error creating server\n");
         consolepause();
@@ -231,13 +240,14 @@ int servermain()
     detachsweep();
     resetbookkeeping();
     server.caplimit = readcaplimit();
+    server.port = readport();
     if (netstartup() != 0)
         return -1;
     if (enterprogramfolder() < 0 || readreleasevalue() < 0) {
         netshutdown();
         return -1;
     }
-    printf("REMEMBER TO OPEN/FORWARD UDP PORT 32887 ON YOUR ROUTER\n");
+    printf("REMEMBER TO OPEN/FORWARD UDP PORT %u ON YOUR ROUTER\n", unsigned(server.port));
     server.maxplayers = askmaxplayers();
     if (server.maxplayers < 0 || askservername() < 0 || createhost() < 0 || askadvertise() < 0) {
         servershutdown();

@@ -11,7 +11,10 @@
 namespace {
 
 const std::string MAP_PROMPT = "Type 'gen' to generate a map or mapname to load a map (exclude .vxl extension)\n";
-const std::string PORT_TEXT = "REMEMBER TO OPEN/FORWARD UDP PORT 32887 ON YOUR ROUTER\n";
+std::string porttext(unsigned port)
+{
+    return "REMEMBER TO OPEN/FORWARD UDP PORT " + std::to_string(port) + " ON YOUR ROUTER\n";
+}
 const std::string PLAYERS_PROMPT = "Enter Max Players (between 1 and 32):\n";
 const std::string NAME_PROMPT = "Enter Server Name (A-Z, 0-9, max 31):\n";
 const std::string ADVERTISE_PROMPT = "Advertise on master server? (y/n):\n";
@@ -74,7 +77,7 @@ TEST(ServerDialogue, PrintsEveryTextInOrderAndRetriesBadAnswers)
     DialogueRun run;
     std::string dir = folderwith("caplimit 2\n", {{"GEN", 30}, {"my map", 20}});
     ASSERT_TRUE(runsetup(run, dir, "nosuchmap\n\n  my map\n0\n33\n-1\nabc\n0x20\nMy Server 7\nmaybe\nno\n"));
-    std::string expected = MAP_PROMPT + MAP_PROMPT + PORT_TEXT + PLAYERS_PROMPT + PLAYERS_PROMPT + PLAYERS_PROMPT +
+    std::string expected = MAP_PROMPT + MAP_PROMPT + porttext(run.process.port) + PLAYERS_PROMPT + PLAYERS_PROMPT + PLAYERS_PROMPT +
                            PLAYERS_PROMPT + PLAYERS_PROMPT + NAME_PROMPT + "Started Server\n" + ADVERTISE_PROMPT +
                            ADVERTISE_PROMPT + FINISHED;
     EXPECT_EQ(run.process.text, expected);
@@ -103,7 +106,7 @@ TEST(ServerDialogue, CapitalGenOpensTheFileAndLowercaseGenGenerates)
     {
         DialogueRun run;
         ASSERT_TRUE(runsetup(run, folderwith("", {{"GEN", 30}}), "gen\n32\nx\nn\n"));
-        EXPECT_EQ(run.process.text.rfind(MAP_PROMPT + "Generating Map...\n" + PORT_TEXT, 0), 0u);
+        EXPECT_EQ(run.process.text.rfind(MAP_PROMPT + "Generating Map...\n" + porttext(run.process.port), 0), 0u);
         EXPECT_EQ(quit(run), 0);
     }
 }
@@ -214,19 +217,23 @@ TEST(ServerDialogue, StartUpFailuresEndWithAFailureStatus)
         EXPECT_EQ(run.process.text, MAP_PROMPT + "The client must be in same directory as server\n");
     }
     {
-        // The game port is taken.
+        // The configured game port is taken.
+        PortClaim taken;
+        ASSERT_TRUE(claimport(&taken));
         ENetAddress address{};
         address.host = ENET_HOST_ANY;
-        address.port = 32887;
+        address.port = taken.port;
         ENetHost* squatter = enet_host_create(&address, 1, 1, 0, 0);
         ASSERT_NE(squatter, nullptr);
         DialogueRun run;
-        ASSERT_TRUE(serverstart(run.process, folderwith("", {{"flat", 40}})));
+        ASSERT_TRUE(serverstart(run.process, folderwith("port " + std::to_string(taken.port) + "\n", {{"flat", 40}})));
         serverinput(run.process, "flat\n8\nx\n");
         ASSERT_TRUE(serverwaitexit(run.process, 10000));
         enet_host_destroy(squatter);
+        releaseport(&taken);
         EXPECT_EQ(run.process.status, 255);
-        EXPECT_EQ(run.process.text, MAP_PROMPT + PORT_TEXT + PLAYERS_PROMPT + NAME_PROMPT + "Error creating server\n");
+        EXPECT_EQ(run.process.text,
+                  MAP_PROMPT + porttext(address.port) + PLAYERS_PROMPT + NAME_PROMPT + "Error creating server\n");
     }
     {
         // End of input in the middle of the dialogue.
@@ -236,7 +243,7 @@ TEST(ServerDialogue, StartUpFailuresEndWithAFailureStatus)
         serverendinput(run.process);
         ASSERT_TRUE(serverwaitexit(run.process, 10000));
         EXPECT_EQ(run.process.status, 255);
-        EXPECT_EQ(run.process.text, MAP_PROMPT + PORT_TEXT + PLAYERS_PROMPT + PLAYERS_PROMPT);
+        EXPECT_EQ(run.process.text, MAP_PROMPT + porttext(run.process.port) + PLAYERS_PROMPT + PLAYERS_PROMPT);
     }
     {
         // A damaged map file is refused with its reason and the name asked again.
@@ -252,5 +259,41 @@ TEST(ServerDialogue, StartUpFailuresEndWithAFailureStatus)
         EXPECT_EQ(run.process.status, 255);
         EXPECT_EQ(run.process.text.rfind(MAP_PROMPT + "Map vxl/broken.vxl refused: ", 0), 0u);
         EXPECT_EQ(countof(run.process.text, MAP_PROMPT), 2);
+    }
+}
+
+TEST(ServerDialogue, ListensOnTheConfiguredPort)
+{
+    // Another program holds the default game port meanwhile (unless one
+    // already does): the server on its own port is not disturbed.
+    ENetAddress defaultport{};
+    defaultport.host = ENET_HOST_ANY;
+    defaultport.port = GAME_PORT;
+    ENetHost* holder = enet_host_create(&defaultport, 1, 1, 0, 0);
+    DialogueRun run;
+    ASSERT_TRUE(runsetup(run, folderwith("caplimit 5\n", {{"flat", 40}}), "flat\n4\nx\nn\n"));
+    EXPECT_NE(run.process.port, GAME_PORT);
+    EXPECT_NE(run.process.text.find(porttext(run.process.port)), std::string::npos);
+    TestClient client;
+    EXPECT_TRUE(clientjoin(client, releaseof("test client")));
+    EXPECT_EQ(client.state.caplimit, 5);
+    clientclose(client);
+    EXPECT_EQ(quit(run), 0);
+    if (holder)
+        enet_host_destroy(holder);
+}
+
+TEST(ServerDialogue, APortValueThatIsNoPortFallsBackToTheDefault)
+{
+    for (const char* value : {"0", "65536", "99999999999", "-5", "12ab", "abc", "0x7777"}) {
+        SCOPED_TRACE(value);
+        DialogueRun run;
+        ASSERT_TRUE(serverstart(run.process, folderwith(std::string("port ") + value + "\n", {{"flat", 40}})));
+        // Stop before the host would be made: the default port may be in use.
+        serverinput(run.process, "flat\n");
+        ASSERT_TRUE(serverwaitfor(run.process, PLAYERS_PROMPT, 10000));
+        EXPECT_EQ(run.process.text, MAP_PROMPT + "config.ini: port " + value +
+                                        " is not a port number (1..65535), using 32887\n" + porttext(32887) +
+                                        PLAYERS_PROMPT);
     }
 }

@@ -1,5 +1,6 @@
 #include "serverprocess.h"
 
+#include "testclient.h"
 #include "world/mapfile.h"
 
 #include <cerrno>
@@ -46,6 +47,28 @@ void copyfile(const char* from, const std::string& to)
     fclose(in);
     fclose(out);
     chmod(to.c_str(), 0755);
+}
+
+std::string readfile(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.append(buffer, n);
+        fclose(f);
+    }
+    return bytes;
+}
+
+// Adds "port N" to the folder's config.ini.
+void configureport(const std::string& dir, uint16_t port)
+{
+    std::string config = readfile(dir + "/config.ini");
+    if (!config.empty() && config.back() != '\n')
+        config += '\n';
+    writefile(dir + "/config.ini", config + "port " + std::to_string(port) + "\n");
 }
 
 void readavailable(ServerProcess& s, int waitms)
@@ -95,6 +118,12 @@ int serverstart(ServerProcess& s, const std::string& dir)
     s.dir = dir;
     s.text.clear();
     s.status = -1;
+    releaseport(&s.claim);
+    if (!claimport(&s.claim))
+        return 0;
+    s.port = s.claim.port;
+    configureport(dir, s.port);
+    testgameport = s.port;
     s.pid = fork();
     if (s.pid == 0) {
         dup2(in[0], 0);
@@ -152,6 +181,7 @@ int serverwaitexit(ServerProcess& s, int milliseconds)
             s.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             s.pid = -1;
             serverendinput(s);
+            releaseport(&s.claim);
             return 1;
         }
         if (nowms() >= end)
@@ -171,6 +201,7 @@ void serverkill(ServerProcess& s)
     if (s.output >= 0)
         close(s.output);
     s.output = -1;
+    releaseport(&s.claim);
 }
 
 int countof(const std::string& text, const std::string& needle)

@@ -4,6 +4,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "freeport.h"
+
 struct ServerFolder {
     std::string config;                 // contents of config.ini ("" = no file)
     std::string client = "test client"; // contents of client.exe ("" = no file)
@@ -16,12 +18,17 @@ struct ServerProcess {
     std::string dir;
     std::string text; // everything printed so far
     int status = -1;  // exit status once ended
+    uint16_t port = 0; // the game port it was given
+    PortClaim claim;   // held on the port until the server ends
 };
 
 // Makes a fresh folder with the server, vxl/ and the files of folder.
 std::string makeserverfolder(const ServerFolder& folder);
 // Writes a map file vxl/<name>.vxl into dir from the world now in memory.
 void savemapto(const std::string& dir, const std::string& name);
+// Starts the server in dir on a game port of its own: a claimed free port is
+// added to dir's config.ini (a "port" line already there comes first and wins)
+// and becomes the port test clients connect to (testgameport).
 int serverstart(ServerProcess& s, const std::string& dir);
 void serverinput(ServerProcess& s, const std::string& keys);
 void serverendinput(ServerProcess& s);

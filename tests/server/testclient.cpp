@@ -5,6 +5,8 @@
 #include <cstring>
 #include <time.h>
 
+uint16_t testgameport = GAME_PORT;
+
 namespace {
 
 long long nowms()
@@ -87,7 +89,7 @@ int clientbegin(TestClient& c, unsigned release, const char* source)
         return 0;
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = GAME_PORT;
+    address.port = testgameport;
     c.net.peer = enet_host_connect(c.net.host, &address, 1, release);
     return c.net.peer != nullptr;
 }

@@ -34,6 +34,9 @@ struct TestClient {
     ~TestClient();
 };
 
+// The game port clients connect to: that of the server a test started last.
+extern uint16_t testgameport;
+
 // source: the local address to send from (every 127.0.0.x reaches the server),
 // so that clients can be told apart by address.
 int clientconnect(TestClient& c, unsigned release, const char* source = "127.0.0.1", int milliseconds = 2500);

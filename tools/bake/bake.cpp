@@ -13,7 +13,7 @@
 #include "tools/bake/kv6encode.h"
 #include "tools/bake/modelsource.h"
 #include "tools/bake/sounds.h"
-#include "tools/maprender/pngwrite.h"
+#include "render/pngwrite.h"
 
 namespace {
 
