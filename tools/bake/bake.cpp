@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "render/pngwrite.h"
 #include "render/render.h"
 #include "tools/bake/images.h"
 #include "tools/bake/kv6encode.h"
 #include "tools/bake/modelsource.h"
 #include "tools/bake/sounds.h"
-#include "render/pngwrite.h"
 
 namespace {
 
