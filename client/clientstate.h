@@ -78,6 +78,9 @@ struct ClientState {
     Particle particles[MAX_PARTICLES];
     int particlestart, particlecount;
     int previousbuttons; // mouse buttons of the previous frame
+
+    // Start-up and the connection phase.
+    char name[16]; // the local player's name (config key "name")
 };
 
 extern ClientState client;

@@ -1,12 +1,22 @@
 #pragma once
 // Start-up and shutdown of the client: working directory, release value,
 // settings, models, images, the connection to the server.
+#include <cstdint>
 
-// Settings from config.ini, limited: xres <= 1280, yres <= 1024, vol 0..10, inverty 0/1.
+constexpr const char* DEFAULT_PLAYER_NAME = "Ravav";
+
+// Settings from config.ini, limited: xres <= 1280, yres <= 1024, vol 0..10,
+// inverty 0/1, windowed 0/1; port is the server's game port (config key
+// "port", readgameport in net/gameport.h).
 struct ClientSettings {
     int xres, yres, volume, inverty;
+    int windowed;
+    int port;
 };
 ClientSettings readclientsettings();
+
+// The local player's name: the "name" key, at most 15 characters, or "Ravav".
+void readplayername(char* name, int size);
 
 // The server address in an argument entry (the text after the program path
 // minus its first character): characters 7 onward as a decimal IPv4 address
@@ -14,11 +24,18 @@ ClientSettings readclientsettings();
 // entry is missing, "client.exe" or shorter than 7 characters.
 int parseserveraddress(const char* entry, uint32_t* address);
 
-// The server's game port is the config.ini key "port" (readgameport in net/gameport.h).
+// The fatal text for a missing or unusable server address.
+extern const char* const MISSING_ADDRESS_TEXT;
+
 // exepath: the program's own path; entry: the argument entry or none.
 // 0 on success, -1 on a silent failure; other failures are fatal.
 int clientinit(const char* exepath, const char* entry);
 // Loads the 33 models of the model list with the team colours and pivots,
 // checks the player part sizes and sets up the four fixed objects.
 int loadmodels();
+void freemodels();
+// Loads the HUD images (an absent file leaves its image empty) and makes the
+// three recoloured position markers.
+void loadimages();
+void freeimages();
 void clientshutdown();

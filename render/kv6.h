@@ -5,36 +5,11 @@
 #include <cstdint>
 
 #include "render/render.h"
+#include "world/kv6model.h"
 
-// One surface voxel, 8 bytes in the file and in memory.
-struct KV6Voxel {
-    uint32_t color;  // bytes blue, green, red, unused
-    uint16_t z;      // within its column, growing along the model's z axis
-    uint8_t faces;   // exposed faces: 1 -x, 2 +x, 4 -y, 8 +y, 16 -z, 32 +z
-    uint8_t normal;  // index into NormalDirections
-};
-static_assert(sizeof(KV6Voxel) == 8);
-
+// KV6Voxel, KV6Model and ModelInstance are the world's records (the falling
+// debris builder makes models too); voxels are 8 bytes in the file and in memory.
 enum KV6Face { KV6_XMINUS = 1, KV6_XPLUS = 2, KV6_YMINUS = 4, KV6_YPLUS = 8, KV6_ZMINUS = 16, KV6_ZPLUS = 32 };
-
-// The header and the three arrays in one block, arrays in file order right
-// behind the header. The client may change the pivots and voxel colours.
-struct KV6Model {
-    int32_t xsize, ysize, zsize;
-    float xpivot, ypivot, zpivot;
-    int32_t voxelcount;
-    KV6Voxel* voxels;       // slice by slice (x), column by column (y), top (small z) first
-    int32_t* slicecounts;   // xsize entries
-    uint16_t* columncounts; // xsize * ysize entries, column (x, y) at x * ysize + y
-};
-
-// A model placed in the world: model point (u, v, w) lies at
-// pos + (u - xpivot) xaxis + (v - ypivot) yaxis + (w - zpivot) zaxis.
-struct ModelInstance {
-    Vec3 pos;
-    Vec3 xaxis, yaxis, zaxis;  // one voxel step along the model's axes; lengths are the scale
-    const KV6Model* model;     // none: nothing is drawn
-};
 
 // Colour drawmodel multiplies every voxel by (bytes blue, green, red): 0x7F7F7F
 // is neutral. The client sets it around tinted models.

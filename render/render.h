@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <emmintrin.h>
 
+#include "world/vec3.h"
+
 // Screen size in pixels, set by the client before drawing; the renderer's
 // per-column and per-row arrays hold MAX_XRES and MAX_YRES entries.
 extern int xres, yres;
@@ -37,10 +39,6 @@ inline float* pixeldepth(uint8_t* pixel)
 {
     return reinterpret_cast<float*>(pixel + frametarget.zoffset);
 }
-
-struct Vec3 {
-    float x, y, z;
-};
 
 struct ViewCamera {
     Vec3 pos;

@@ -88,10 +88,10 @@ int detachmodel(int index, ModelInstance* object)
         }
     }
     *object = {};
-    object->pos[0] = float(chunk.xmin) + model->xpivot;
-    object->pos[1] = float(chunk.ymin) + model->ypivot;
-    object->pos[2] = float(chunk.zmin) + model->zpivot;
-    object->xaxis[0] = object->yaxis[1] = object->zaxis[2] = 1;
+    object->pos.x = float(chunk.xmin) + model->xpivot;
+    object->pos.y = float(chunk.ymin) + model->ypivot;
+    object->pos.z = float(chunk.zmin) + model->zpivot;
+    object->xaxis.x = object->yaxis.y = object->zaxis.z = 1;
     object->model = model;
     detachremove(index);
     return 1;

@@ -3,6 +3,8 @@
 // falling-debris builder both produce these; the model drawer reads them.
 #include <cstdint>
 
+#include "world/vec3.h"
+
 struct KV6Voxel {
     uint32_t color; // blue, green, red, and a fourth byte drawing does not use
     uint16_t z;     // z within its column, growing along the model's z axis
@@ -27,12 +29,10 @@ struct KV6Model {
 KV6Model* kv6allocate(int32_t xsize, int32_t ysize, int32_t zsize, int32_t voxelcount);
 void kv6free(KV6Model* model);
 
-// A model placed in the world: position and the world vectors of one voxel
-// step along the model's x, y and z (their lengths are the scale).
+// A model placed in the world: model point (u, v, w) lies at
+// pos + (u - xpivot) xaxis + (v - ypivot) yaxis + (w - zpivot) zaxis.
 struct ModelInstance {
-    float pos[3];
-    float xaxis[3];
-    float yaxis[3];
-    float zaxis[3];
-    KV6Model* model;
+    Vec3 pos;
+    Vec3 xaxis, yaxis, zaxis; // one voxel step along the model's axes; lengths are the scale
+    KV6Model* model;          // none: nothing is drawn
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "render/png.h"
-#include "tools/maprender/pngwrite.h"
+#include "render/pngwrite.h"
 
 namespace {
 

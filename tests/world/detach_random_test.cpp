@@ -169,8 +169,8 @@ void expectmodels(const ModelInstance* made, int n, Area& before, const std::vec
     for (int m = 0; m < n; m++) {
         const KV6Model* model = made[m].model;
         ASSERT_NE(model, nullptr);
-        int xmin = int(made[m].pos[0] - model->xpivot), ymin = int(made[m].pos[1] - model->ypivot),
-            zmin = int(made[m].pos[2] - model->zpivot);
+        int xmin = int(made[m].pos.x - model->xpivot), ymin = int(made[m].pos.y - model->ypivot),
+            zmin = int(made[m].pos.z - model->zpivot);
         const KV6Voxel* v = model->voxels;
         long total = 0;
         for (int i = 0; i < model->xsize; i++) {

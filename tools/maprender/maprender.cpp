@@ -8,7 +8,7 @@
 
 #include "render/render.h"
 #include "tools/maprender/camera.h"
-#include "tools/maprender/pngwrite.h"
+#include "render/pngwrite.h"
 #include "world/mapfile.h"
 #include "world/mapgen.h"
 #include "world/voxelmap.h"

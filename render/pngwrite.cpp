@@ -1,4 +1,4 @@
-#include "tools/maprender/pngwrite.h"
+#include "render/pngwrite.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,0 +1,14 @@
+#pragma once
+// The connection phase: the map download with its progress screen, then the
+// world loaded and the local player waiting to join with the camera parked.
+#include "net/maptransfer.h"
+
+// Downloads the map (fatal on every failure) and enters the joining state.
+void connectionphase();
+// Takes the game state of the download into the client: the local slot,
+// scores, capture limit, intel carriers and the four fixed objects; then
+// the name, the send times, the intro sound and the team choice (beginjoin
+// parks the camera).
+void enterworld(const DownloadResult& result);
+// Draws the progress screen for rows received and presents it.
+void drawdownloadprogress(int rows);

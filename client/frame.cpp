@@ -1,0 +1,183 @@
+// One frame of the client, in its fixed order: the 60 Hz gate, input, the
+// network, the simulation of players, marks, particles and objects, falling
+// chunks, the keys, then drawing and presentation.
+#include "client/frame.h"
+
+#include <initializer_list>
+
+#include "client/apply.h"
+#include "client/clientstate.h"
+#include "client/connection.h"
+#include "client/control.h"
+#include "client/effects.h"
+#include "client/hud.h"
+#include "client/playerupdate.h"
+#include "client/screenshot.h"
+#include "net/connection.h"
+#include "platform/clock.h"
+#include "platform/fatal.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "render/kv6.h"
+#include "simulation/player.h"
+#include "world/damage.h"
+#include "world/detach.h"
+#include "world/voxelmap.h"
+
+namespace {
+
+constexpr float FRAME_SECONDS = 0.016666668f; // at most 60 frames a second
+constexpr float DRAW_RANGE2 = 16384.0f;       // objects within 128 voxels horizontally
+constexpr float CHUNK_FALL_SECONDS = 5.0f;
+
+float* components(Vec3& v)
+{
+    return &v.x;
+}
+
+// 1 when a frame is due; then now, dt and the clock fields are this frame's.
+int framegate()
+{
+    clocknow();
+    float d = gametime - client.lastframe;
+    if (d < 0)
+        d = -d;
+    if (d < FRAME_SECONDS) {
+        sleepms(1);
+        return 0;
+    }
+    framedelta = d;
+    client.lastframe = gametime;
+    client.now = gametime;
+    client.dt = d;
+    client.clockms = int(client.now * 1000);
+    return 1;
+}
+
+void readinput()
+{
+    pollkeyboard();
+    client.previousbuttons = mousebuttons;
+    pollmouse();
+}
+
+// Everything that arrived is applied in order; losing the server ends the game.
+void drainnetwork()
+{
+    if (!clienthost.host)
+        return;
+    ENetEvent event;
+    while (enet_host_service(clienthost.host, &event, 0) > 0) {
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            applyservermessage(event.packet->data, event.packet->dataLength);
+            enet_packet_destroy(event.packet);
+        } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+            clienthost.peer = nullptr; // ENet has let the peer go already
+            fatalerror(SERVER_LOST_TEXT);
+        }
+    }
+}
+
+void expiredamage()
+{
+    if (float(client.nextdamagecheck) < client.now) {
+        damageexpire();
+        client.nextdamagecheck = int(client.now + 1);
+    }
+}
+
+// The intels turn about their own vertical axis, one radian a second.
+void turnintels()
+{
+    for (int i : {OBJECT_BLUE_INTEL, OBJECT_GREEN_INTEL}) {
+        ModelInstance& m = client.objects[i].place;
+        rotateaxes(components(m.xaxis), components(m.yaxis), components(m.zaxis), client.dt, 0, 0);
+    }
+}
+
+// An object removed by its update takes the last one into its record; that
+// one waits for the next frame.
+void updateobjects()
+{
+    for (int i = FIXED_OBJECTS; i < client.objectcount; i++)
+        updateobject(i);
+}
+
+// Newly cut-off pieces of the world fall as debris while there is room.
+void dropchunks()
+{
+    detachscan();
+    ModelInstance made[DETACH_MAX_CHUNKS];
+    int n = detachclienthandle(client.objectcount, made);
+    for (int k = 0; k < n; k++) {
+        WorldObject& o = client.objects[client.objectcount];
+        o.place = made[k];
+        playsound3d("wav/debris.wav", -300, components(o.place.pos));
+        o.kind = KIND_CHUNK;
+        o.timer = client.now + CHUNK_FALL_SECONDS;
+        o.vel = {0, 0, 0};
+        o.spin = randomaxis();
+        client.objectcount++;
+    }
+}
+
+Vec3 vec(const float* v)
+{
+    return {v[0], v[1], v[2]};
+}
+
+void drawobjects(const PlayerState& me)
+{
+    tint = 0x7F7F7F;
+    for (int i = client.objectcount - 1; i >= 0; i--) {
+        const WorldObject& o = client.objects[i];
+        if (o.kind <= KIND_CARRIED_INTEL)
+            continue;
+        float dx = o.place.pos.x - me.eye[0], dy = o.place.pos.y - me.eye[1];
+        if (dx * dx + dy * dy <= DRAW_RANGE2 && modelvisible(o.place))
+            drawmodel(o.place, 1, nullptr);
+    }
+}
+
+void drawframe()
+{
+    uint8_t* pixels;
+    int pitch;
+    if (lockframe(&pixels, &pitch) != 1)
+        return;
+    const PlayerState& me = players[client.localplayer & (MAX_PLAYERS - 1)];
+    voxsetframebuffer(pitch, pixels);
+    setview(vec(me.eye), vec(me.right), vec(me.down), vec(me.forward), xres / 2, yres / 2,
+            client.aiming ? xres : xres / 2);
+    setlistener(me.eye, me.down, me.forward);
+    renderview();
+    client.reshadecounter++;
+    mapreshadestrip(client.reshadecounter % 32 - 16, me.eye[0], me.eye[1], me.forward[0], me.forward[1]);
+    for (int i = 0; i < MAX_PLAYERS; i++)
+        if (i != client.localplayer && players[i].connected)
+            placeplayer(i);
+    drawobjects(me);
+    drawparticles();
+    drawhud();
+    screenshotframe(pixels, pitch);
+}
+
+} // namespace
+
+void clientframe()
+{
+    if (!framegate())
+        return;
+    readinput();
+    drainnetwork();
+    updateplayers();
+    expiredamage();
+    updateparticles();
+    turnintels();
+    updateobjects();
+    dropchunks();
+    handlekeys();
+    checkscreenshotkey();
+    drawframe();
+}

@@ -1,0 +1,119 @@
+// The client program: processor check, start-up, the window and its services,
+// the map download, then frames until the window closes.
+//
+// Usage: client.exe [--screenshot-after N FILE] ADDRESS
+// Options come first and are taken off before the address entry is read.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "client/clientstate.h"
+#include "client/download.h"
+#include "client/frame.h"
+#include "client/init.h"
+#include "client/screenshot.h"
+#include "platform/fatal.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "render/render.h"
+
+namespace {
+
+constexpr uint32_t CPU_FPU = 1u << 0, CPU_TSC = 1u << 4;
+
+// Before the window exists a fatal error has only the network to release.
+void presentfatal(const char* text)
+{
+    if (text && *text)
+        showmessage("Error!", text);
+    clientshutdown();
+}
+
+// Takes the leading options; answers the index of the first address argument,
+// or -1 after printing what is wrong.
+int readoptions(int argc, char** argv)
+{
+    int i = 1;
+    while (i < argc && strncmp(argv[i], "--", 2) == 0) {
+        if (strcmp(argv[i], "--screenshot-after") == 0 && i + 2 < argc) {
+            char* end;
+            long frames = strtol(argv[i + 1], &end, 10);
+            if (*end || frames < 0 || frames > INT_MAX) {
+                fprintf(stderr, "--screenshot-after: %s is not a frame count\n", argv[i + 1]);
+                return -1;
+            }
+            screenshotafter(int(frames), argv[i + 2]);
+            i += 3;
+        } else {
+            fprintf(stderr, "usage: client.exe [--screenshot-after FRAMES FILE.png] ADDRESS\n");
+            return -1;
+        }
+    }
+    return i;
+}
+
+// The address entry: the remaining arguments joined by single spaces.
+std::string joinarguments(int first, int argc, char** argv)
+{
+    std::string entry;
+    for (int i = first; i < argc; i++) {
+        if (i > first)
+            entry += ' ';
+        entry += argv[i];
+    }
+    return entry;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    uint32_t features = cpufeatures();
+    if ((features & (CPU_FPU | CPU_TSC)) != (CPU_FPU | CPU_TSC)) {
+        fprintf(stderr, "Brickfray: Sorry, this program requires FPU&RDTSC support (>=Pentium)\n");
+        return -1;
+    }
+    int first = readoptions(argc, argv);
+    if (first < 0)
+        return 2;
+    clearinputstate();
+    std::string entry = joinarguments(first, argc, argv);
+
+    char exepath[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exepath, sizeof exepath - 1);
+    if (n <= 0)
+        return -1;
+    exepath[n] = 0;
+
+    setfatalpresenter(presentfatal);
+    if (clientinit(exepath, entry.empty() ? nullptr : entry.c_str()) < 0)
+        return -1;
+    setshutdownhook(clientshutdown);
+    if (initvideo(xres, yres) != 1) {
+        clientshutdown();
+        return 0;
+    }
+    initsound();
+    setmastervolume(client.volume);
+    if (initinput() != 0) {
+        shutdownsound();
+        shutdownvideo();
+        clientshutdown();
+        return 0;
+    }
+    pumpmessages();
+    connectionphase();
+    while (!quitrequested) {
+        clientframe();
+        pumpmessages();
+    }
+    shutdowninput();
+    shutdownsound();
+    shutdownvideo();
+    clientshutdown();
+    return 0;
+}
