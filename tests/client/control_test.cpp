@@ -10,10 +10,12 @@
 #include "client/controlsteps.h"
 #include "client/hud.h"
 #include "client/keys.h"
+#include "mapfixture.h"
 #include "net/messages.h"
 #include "platform/input.h"
 #include "playfixture.h"
 #include "simulation/weapons.h"
+#include "world/voxelmap.h"
 
 namespace {
 
@@ -289,8 +291,9 @@ TEST_F(ControlTest, OpeningChatKeepsACrouchWithoutHeadRoom)
         EXPECT_EQ(client.chatmode, CHAT_TEAM);
         auto actions = sentof(MSG_ACTIONKEYS);
         ASSERT_EQ(int(actions.size()), c.messages);
-        if (c.messages)
+        if (c.messages) {
             EXPECT_EQ(actions[0].bytes, c.bytes);
+        }
         EXPECT_EQ(me().crouch, c.crouched);
     }
 }
@@ -609,8 +612,9 @@ TEST_F(ControlTest, TeamAndWeaponChangesOnlyForTheOtherChoice)
             uint8_t b[MESSAGE_MAX_BYTES];
             size_t n = encodesetupchange(SetupChangeMessage{c.weaponchange, c.value}, b);
             EXPECT_EQ(setups[0].bytes, std::vector<uint8_t>(b, b + n));
-            if (c.weaponchange)
+            if (c.weaponchange) {
                 EXPECT_EQ(me().weapon, c.value);
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "client/playerupdate.h"
 #include "mapfixture.h"
 #include "playfixture.h"
+#include "simulation/weapons.h"
 #include "world/voxelmap.h"
 
 namespace {

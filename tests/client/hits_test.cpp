@@ -38,10 +38,13 @@ protected:
         PlayFixture::SetUp();
         // Part boxes about the size of the real ones, placed by placeparts:
         // the head above the eye, the torso and arms below it, the legs lower.
-        setpart(MODEL_PLAYERHEAD_B, boxmodel(6, 6, 6, 3, 3, 6));
-        setpart(MODEL_PLAYERTORSO_B, boxmodel(8, 4, 9, 4, 2, 0));
-        setpart(MODEL_PLAYERARMS_B, boxmodel(12, 8, 3, 6, 0, 0));
-        setpart(MODEL_PLAYERLEG_B, boxmodel(3, 3, 12, 1.5f, 1.5f, 0));
+        for (int green = 0; green < 2; green++) {
+            int shift = green ? MODEL_PLAYERHEAD_G - MODEL_PLAYERHEAD_B : 0;
+            setpart(MODEL_PLAYERHEAD_B + shift, boxmodel(6, 6, 6, 3, 3, 6));
+            setpart(MODEL_PLAYERTORSO_B + shift, boxmodel(8, 4, 9, 4, 2, 0));
+            setpart(MODEL_PLAYERARMS_B + shift, boxmodel(12, 8, 3, 6, 0, 0));
+            setpart(MODEL_PLAYERLEG_B + shift, boxmodel(3, 3, 12, 1.5f, 1.5f, 0));
+        }
         xres = 640;
         yres = 480;
         client.toolreadyat = 0;

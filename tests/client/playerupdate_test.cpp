@@ -180,7 +180,6 @@ TEST_F(PlayerUpdateTest, MouseLookTurnsBySensitivityAndStopsAtStraightUp)
     float up = me().forward[2];
     mousedy = -500;
     updateplayers();
-    mousedy = 500;
     EXPECT_NEAR(me().forward[2], up, 1e-3f);
 }
 
@@ -201,7 +200,8 @@ TEST_F(PlayerUpdateTest, SlowFramesDrawCoarserRaysWhileTurningOrMoving)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        settime(client.now, c.dt);
+        runframes(30); // settle onto the ground after the spawn
+        settime(client.now + c.dt, c.dt);
         mousedx = c.dx;
         me().vel[0] = c.vx;
         updateplayers();

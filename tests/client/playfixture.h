@@ -31,6 +31,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+public:
     // Game time and frame delta for the next steps, as the frame loop sets them.
     static void settime(float now, float dt = 1.0f / 60);
     // Advances the clock by one 60 Hz frame.

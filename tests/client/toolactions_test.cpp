@@ -38,8 +38,9 @@ protected:
         auto actions = sentof(MSG_BLOCKACTION);
         BlockActionMessage m{-1, -1, -1, -1, -1};
         EXPECT_EQ(actions.size(), 1u);
-        if (actions.size() == 1)
+        if (actions.size() == 1) {
             EXPECT_EQ(decodeblockaction(actions[0].bytes.data(), actions[0].bytes.size(), &m), 1);
+        }
         return m;
     }
 };
