@@ -2,9 +2,13 @@
 // loader that rebuilds the derived state, and saving.
 #include "world/mapfile.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "world/detach.h"
@@ -100,30 +104,47 @@ int mapplace(const uint8_t* bytes, size_t length, MapProblem* problem)
 
 int mapreadfile(const char* path, MapProblem* problem)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
+    // Only a regular file is opened: opening a FIFO would wait for a writer
+    // for ever, and a directory or device has no map length.
+    struct stat info;
+    if (stat(path, &info) != 0)
         return MAPREAD_MISSING;
-    long length = -1;
-    if (fseek(f, 0, SEEK_END) == 0)
-        length = ftell(f);
-    if (length < 0 || fseek(f, 0, SEEK_SET) != 0) {
-        fclose(f);
-        refuse(problem, -1, 0, "the file cannot be read");
+    if (!S_ISREG(info.st_mode)) {
+        refuse(problem, -1, 0, "it is not a regular file");
         return MAPREAD_REFUSED;
     }
-    if (length > MAP_FILE_MAX_BYTES) {
-        fclose(f);
-        refuse(problem, -1, 0, "%ld bytes is more than the %ld a map can hold", length, MAP_FILE_MAX_BYTES);
+    // Non-blocking, so that a FIFO put there since the check cannot hang the open.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return MAPREAD_MISSING;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        refuse(problem, -1, 0, "it is not a regular file");
         return MAPREAD_REFUSED;
     }
-    auto* bytes = static_cast<uint8_t*>(malloc(size_t(length) + 1));
-    size_t got = bytes ? fread(bytes, 1, size_t(length), f) : 0;
-    fclose(f);
+    if (info.st_size > MAP_FILE_MAX_BYTES) {
+        close(fd);
+        refuse(problem, -1, 0, "%lld bytes is more than the %ld a map can hold", (long long)info.st_size,
+               MAP_FILE_MAX_BYTES);
+        return MAPREAD_REFUSED;
+    }
+    size_t length = size_t(info.st_size);
+    auto* bytes = static_cast<uint8_t*>(malloc(length + 1));
+    size_t got = 0;
+    while (bytes && got < length) {
+        ssize_t n = read(fd, bytes + got, length - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    close(fd);
     int result = MAPREAD_REFUSED;
     if (!bytes)
-        refuse(problem, -1, 0, "out of memory for %ld bytes", length);
-    else if (got != size_t(length))
-        refuse(problem, -1, long(got), "only %zu of %ld bytes could be read", got, length);
+        refuse(problem, -1, 0, "out of memory for %zu bytes", length);
+    else if (got != length)
+        refuse(problem, -1, long(got), "only %zu of %zu bytes could be read", got, length);
     else if (mapplace(bytes, got, problem))
         result = MAPREAD_OK;
     free(bytes);
