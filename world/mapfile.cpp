@@ -105,9 +105,17 @@ void repairborders()
     }
 }
 
-// Heap words that border repairs may take at most: every border column may
-// be repaired once, each repair compiling it and its four neighbours.
-long repairwordsbound(const uint8_t* tops)
+bool onborder(int column)
+{
+    int x = column & (MAP_SIZE - 1), y = column / MAP_SIZE;
+    return x == 0 || y == 0 || x == MAP_SIZE - 1 || y == MAP_SIZE - 1;
+}
+
+} // namespace
+
+// Every border column may be repaired once, each repair compiling it and its
+// four neighbours.
+long maprepairwordsbound(const uint8_t* tops)
 {
     long words = 0;
     for (int i = 0; i < BORDER_COLUMNS; i++) {
@@ -119,14 +127,6 @@ long repairwordsbound(const uint8_t* tops)
     }
     return words;
 }
-
-bool onborder(int column)
-{
-    int x = column & (MAP_SIZE - 1), y = column / MAP_SIZE;
-    return x == 0 || y == 0 || x == MAP_SIZE - 1 || y == MAP_SIZE - 1;
-}
-
-} // namespace
 
 int mapvalidate(const uint8_t* bytes, size_t length, MapProblem* problem)
 {
@@ -182,7 +182,7 @@ int mapvalidate(const uint8_t* bytes, size_t length, MapProblem* problem)
         return refuse(problem, -1, long(at), "%zu bytes follow the last column", length - at);
     // Loading must never run out of column heap: the repairs' new columns go
     // behind the data.
-    long needed = repairs ? repairwordsbound(tops) : 0;
+    long needed = repairs ? maprepairwordsbound(tops) : 0;
     long free = long(HEAP_WORDS) - 1 - long(length / 4);
     if (needed >= free)
         return refuse(problem, -1, long(length),
