@@ -37,12 +37,6 @@ void drawpalette()
 
 } // namespace
 
-PlayerState* localstate()
-{
-    int slot = client.localplayer;
-    return slot >= 0 && slot < MAX_PLAYERS ? &players[slot] : nullptr;
-}
-
 int hiddenbaseteam()
 {
     const PlayerState* self = localstate();
