@@ -559,16 +559,29 @@ TEST(PngDecoder, MalformedFilesAreRefused)
 
 TEST(PngDecoder, LoadPngReadsAndClosesTheFile)
 {
-    FILE* f = fopen((SUITE + "basn6a08.png").c_str(), "rb");
+    // Files written by libpng: 8-bit RGBA is read, 16-bit grey is refused.
+    std::string path = testing::TempDir() + "loadpng-test.png";
+    auto write = [&](const CorpusImage& c) {
+        std::vector<uint8_t> bytes = writecorpusimage(c, 3);
+        FILE* out = fopen(path.c_str(), "wb");
+        EXPECT_TRUE(out && fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
+        if (out)
+            fclose(out);
+        return bytes;
+    };
+    std::vector<uint8_t> rgba = write({PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_FILTER_PAETH});
+    FILE* f = fopen(path.c_str(), "rb");
     ASSERT_TRUE(f);
-    uint32_t* image = loadpng(f, 32, 32);
+    uint32_t* image = loadpng(f, 37, 23);
     ASSERT_TRUE(image);
-    Reference ref = referencedecode(readfile(SUITE + "basn6a08.png"));
-    EXPECT_EQ(memcmp(image, ref.pixels.data(), 32 * 32 * 4), 0);
+    Reference ref = referencedecode(rgba);
+    EXPECT_EQ(memcmp(image, ref.pixels.data(), 37 * 23 * 4), 0);
     free(image);
-    f = fopen((SUITE + "basn0g16.png").c_str(), "rb");
+    write({PNG_COLOR_TYPE_GRAY, 16, false, false, PNG_FILTER_NONE});
+    f = fopen(path.c_str(), "rb");
     ASSERT_TRUE(f);
-    EXPECT_EQ(loadpng(f, 32, 32), nullptr);
+    EXPECT_EQ(loadpng(f, 37, 23), nullptr);
+    remove(path.c_str());
 }
 
 } // namespace
