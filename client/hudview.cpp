@@ -1,5 +1,7 @@
 // The first-person layer: gun sight or crosshair, the carried intel, the tool
 // bar while switching, and the held tool with its bob, light and animation.
+#include <cmath>
+
 #include "client/control.h"
 #include "client/hudparts.h"
 #include "platform/input.h"
@@ -40,20 +42,6 @@ int firstpersongun(const PlayerState& self)
     return weaponvalue(self.weapon, WEAPON_MODEL_FIRST_PERSON);
 }
 
-int toolusable(const PlayerState& self, int tool)
-{
-    switch (tool) {
-    case TOOL_BLOCK:
-        return self.blocks > 0;
-    case TOOL_GUN:
-        return self.clipammo > 0 || self.reserveammo > 0;
-    case TOOL_GRENADE:
-        return self.grenades > 0;
-    default:
-        return 1;
-    }
-}
-
 // First-person model of a tool, or -1 for a tool number no tool has.
 int toolmodel(const PlayerState& self, int tool)
 {
@@ -82,8 +70,9 @@ void drawsight(const PlayerState& self)
         float interval = weaponfloat(self.weapon, WEAPON_FIRE_INTERVAL);
         k = 0.75f + 0.25f * (self.toolbusyuntil + interval - client.now) / interval;
     }
-    int32_t xscale = int32_t(float(xres) / SIGHT_WIDTH * k * 65536.0f);
-    int32_t yscale = int32_t(float(yres) / SIGHT_HEIGHT * k * 65536.0f);
+    // Scales rounded up, so that the picture still reaches every screen edge.
+    int32_t xscale = int32_t(std::ceil(float(xres) / SIGHT_WIDTH * k * 65536.0f));
+    int32_t yscale = int32_t(std::ceil(float(yres) / SIGHT_HEIGHT * k * 65536.0f));
     drawimage(int32_t(xres) << 15, sight.height, sight.pixels, sight.width * 4, sight.width,
               int32_t(sight.width) << 15, int32_t(sight.height) << 15, int32_t(yres) << 15, xscale, yscale,
               0xFFFFFFFFu);
@@ -102,7 +91,7 @@ void drawtoolbar(const PlayerState& self)
     Vec3 x, y, z;
     spinningaxes(client.now, &x, &y, &z);
     for (const ToolBarEntry& entry : TOOL_BAR) {
-        if (entry.tool != TOOL_SPADE && entry.tool != TOOL_PICKAXE && !toolusable(self, entry.tool))
+        if (!toolusable(self, entry.tool))
             continue;
         if (entry.tool == TOOL_BLOCK)
             tint = uint32_t(client.blockcolour) & 0xFFFFFF;

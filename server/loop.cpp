@@ -2,6 +2,7 @@
 
 #include "net/master.h"
 #include "platform/clock.h"
+#include "server/budget.h"
 #include "server/chat.h"
 #include "server/commands.h"
 #include "server/consoleinput.h"
@@ -9,42 +10,63 @@
 #include "server/receive.h"
 #include "server/players.h"
 #include "server/rules.h"
-#include "server/send.h"
+#include "server/outbox.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
 #include "world/detach.h"
 
 #include <cmath>
 #include <cstdio>
-#include <enet/enet.h>
 
 namespace {
 
 constexpr float TICK_SECONDS = 1.0f / 60.0f;
+// Every pending event is handled in its tick; this bound only keeps a storm of
+// datagrams from holding one tick for ever (what is left waits for the next).
+constexpr int EVENTS_PER_TICK_MAX = 8192;
 
-void servicegamehost()
+void received(int slot, const uint8_t* data, int length)
 {
-    ENetEvent event;
-    if (enet_host_service(server.game.host, &event, 0) <= 0)
+    if (!budgetspend(slot)) {
+        char reason[64];
+        snprintf(reason, sizeof reason, "more than %d messages a second", MESSAGE_BUDGET_PER_SECOND);
+        dropplayer(slot, reason);
         return;
+    }
+    handlemessage(slot, data, length);
+}
+
+void handleevent(NetEvent& event)
+{
     int slot;
     switch (event.type) {
-    case ENET_EVENT_TYPE_CONNECT:
+    case NET_EVENT_CONNECT:
         playeraccept(event);
         break;
-    case ENET_EVENT_TYPE_DISCONNECT:
+    case NET_EVENT_DISCONNECT:
         slot = peerslot(event.peer);
         if (slot >= 0)
             removeplayer(slot, slot == server.votetarget);
         break;
-    case ENET_EVENT_TYPE_RECEIVE:
+    case NET_EVENT_RECEIVE:
         slot = peerslot(event.peer);
         if (slot >= 0)
-            handlemessage(slot, event.packet->data, int(event.packet->dataLength));
-        enet_packet_destroy(event.packet);
+            received(slot, event.bytes, int(event.length));
+        neteventdone(&event);
         break;
     default:
         break;
+    }
+}
+
+void servicegamehost()
+{
+    NetEvent event;
+    for (int i = 0; i < EVENTS_PER_TICK_MAX && netservice(&server.game, &event, 0) > 0; i++) {
+        handleevent(event);
+        // What the event's rules sent leaves before the next event is taken,
+        // while the slots it was addressed to are still the same players.
+        outboxdeliver();
     }
 }
 
@@ -84,6 +106,7 @@ void servertick()
         printf("%s", MASTER_DISCONNECT_TEXT);
         consolereprint();
     }
+    budgetrefill(server.dt);
     servicegamehost();
     int64_t second = serversecond();
     votecheck();
@@ -95,6 +118,7 @@ void servertick()
     grenadesupdate(server.now, server.dt);
     detachscan();
     detachserverhandle();
+    outboxdeliver();
 }
 
 void servershutdown()
