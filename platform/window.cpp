@@ -220,9 +220,25 @@ void closewindow()
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL holds a session-bus connection to keep the screen saver off; libdbus's
+// allocations for it outlive SDL_Quit. Every program with the window knows.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 SDL_Window* gamewindow()
 {
     return window;
+}
+
+void releasesdl(Uint32 subsystems)
+{
+    SDL_QuitSubSystem(subsystems);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
 }
 
 int initvideo(int width, int height)
@@ -241,7 +257,7 @@ int initvideo(int width, int height)
     window = createwindow(width, height);
     if (!window) {
         videofailure(2);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        releasesdl(SDL_INIT_VIDEO);
         return 0;
     }
     seticon();
@@ -321,7 +337,7 @@ void shutdownvideo()
     if (window) {
         SDL_DestroyWindow(window);
         window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        releasesdl(SDL_INIT_VIDEO);
     }
     appactive = 0;
 }
