@@ -12,16 +12,11 @@
 #include "render/render.h"
 #include "tools/bake/images.h"
 #include "tools/bake/kv6encode.h"
+#include "tools/bake/modelnames.h"
 #include "tools/bake/modelsource.h"
 #include "tools/bake/sounds.h"
 
 namespace {
-
-// Every model file the client loads, by the name its model list uses once
-// the team and third-person suffixes are dropped.
-const char* const MODEL_NAMES[] = {"SPADE",       "PICKAXE",      "BLOCK",      "SEMI",       "SMG",  "GRENADE",
-                                   "PLAYERHEAD",  "PLAYERTORSO",  "PLAYERTORSOC", "PLAYERARMS", "PLAYERLEG",
-                                   "PLAYERLEGC",  "PLAYERDEAD",   "INTEL",      "CP",         "TEAM", "TRACER"};
 
 bool readtext(const std::string& path, std::string& text)
 {

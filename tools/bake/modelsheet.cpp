@@ -12,6 +12,7 @@
 #include "render/kv6.h"
 #include "render/pngwrite.h"
 #include "render/render.h"
+#include "tools/bake/modelnames.h"
 #include "tools/bake/modelsheet.h"
 
 namespace {
@@ -145,11 +146,8 @@ int main(int argc, char** argv)
     renderinit();
     setfacedarkening();
     std::string game = argv[1];
-    const char* const names[] = {"SPADE",      "PICKAXE",     "BLOCK",        "SEMI",       "SMG",       "GRENADE",
-                                 "PLAYERHEAD", "PLAYERTORSO", "PLAYERTORSOC", "PLAYERARMS", "PLAYERLEG", "PLAYERLEGC",
-                                 "PLAYERDEAD", "INTEL",       "CP",           "TEAM",       "TRACER"};
     std::vector<Entry> entries;
-    for (const char* name : names) {
+    for (const char* name : MODEL_NAMES) {
         KV6Model* plain = load(game, name, -1);
         if (!plain)
             return 1;
