@@ -6,6 +6,7 @@
 
 #include "client/hud.h"
 #include "hudscreen.h"
+#include "platform/input.h"
 #include "render/kv6.h"
 #include "render/render.h"
 #include "simulation/weapons.h"
@@ -57,11 +58,12 @@ protected:
     struct Box {
         int x0, y0, x1, y1, pixels;
     };
-    Box differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) const
+    // Differences within [left, width) x [top, height).
+    Box differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left, int top) const
     {
         Box box{width, height, 0, 0, 0};
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
+        for (int y = top; y < height; y++)
+            for (int x = left; x < width; x++)
                 if (a[size_t(y * width + x)] != b[size_t(y * width + x)]) {
                     box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x + 1);
                     box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y + 1);
@@ -69,15 +71,15 @@ protected:
                 }
         return box;
     }
-    // What the model in slot adds to the current frame.
-    Box drawnby(int slot)
+    // What the model in slot adds to the current frame, right of left and below top.
+    Box drawnby(int slot, int left = 0, int top = 0)
     {
         std::vector<uint32_t> with = picture();
         KV6Model* kept = models[slot];
         models[slot] = nullptr;
         std::vector<uint32_t> without = picture();
         models[slot] = kept;
-        return differences(with, without);
+        return differences(with, without, left, top);
     }
     static bool inside(const Box& b, int x0, int y0, int x1, int y1)
     {
@@ -140,6 +142,39 @@ TEST_F(HudModels, HeldToolPerTool)
     EXPECT_TRUE(inside(drawnby(MODEL_SMG), 400, 300, 800, 600));
     client.aiming = 1;
     EXPECT_EQ(drawnby(MODEL_SMG).pixels, 0);
+}
+
+// The held tool lags behind the mouse, slides in after a switch and kicks
+// after a shot. The model reaches in depth, so its picture moves by different
+// amounts near and far: only the directions are checked.
+TEST_F(HudModels, HeldToolFollowsMouseSwitchAndShot)
+{
+    client.tool = TOOL_SPADE;
+    Box still = drawnby(MODEL_SPADE);
+    mousedx = 50; // to the right: the tool lags to the left
+    Box turned = drawnby(MODEL_SPADE);
+    EXPECT_LT(turned.x0, still.x0 - 20);
+    EXPECT_NEAR(turned.y0, still.y0, 3);
+    mousedx = 0;
+    mousedy = -25; // up: the tool lags down
+    Box lowered = drawnby(MODEL_SPADE);
+    EXPECT_GT(lowered.y0, still.y0 + 10);
+    EXPECT_NEAR(lowered.x0, still.x0, 3);
+    mousedy = 0;
+    // During a switch the held tool comes in from the bottom right (the
+    // tool bar is in the top left).
+    client.toolreadyat = client.now + 0.1f;
+    Box sliding = drawnby(MODEL_SPADE, 400, 300);
+    EXPECT_GT(sliding.x0, still.x0 + 20);
+    EXPECT_GT(sliding.y0, still.y0 + 20);
+    client.toolreadyat = 0;
+    // Just after a shot the gun is pushed right and down.
+    client.tool = TOOL_GUN;
+    Box gun = drawnby(MODEL_SEMI);
+    players[0].toolbusyuntil = client.now + 0.5f;
+    Box kicked = drawnby(MODEL_SEMI);
+    EXPECT_GT(kicked.x0, gun.x0);
+    EXPECT_GT(kicked.y0, gun.y0);
 }
 
 TEST_F(HudModels, HeldBlockTakesTheChosenColour)

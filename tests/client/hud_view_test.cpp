@@ -82,6 +82,24 @@ TEST_F(HudView, SightFillsScreensOfOtherSizes)
     }
 }
 
+// Without the picture files the HUD leaves their places alone and draws the rest.
+TEST_F(HudView, AbsentImagesDrawNothing)
+{
+    hudimages = HudImages{};
+    buildmapimage();
+    client.tool = TOOL_GUN;
+    drawhud();
+    EXPECT_EQ(count(392, 292, 408, 308, BACKGROUND), 256) << "no crosshair";
+    EXPECT_EQ(count(0, 600 - 32, 800, 600, BACKGROUND), 800 * 32) << "no digits";
+    const int cx = 800 - 64;
+    EXPECT_EQ(at(cx - 2, 66), hudpictures.map[(256 + 2) * 512 + 256 - 2] & 0xFFFFFF) << "no own icon";
+    EXPECT_EQ(at(cx, 60), 0x00FFFFu) << "the view line still shows";
+    client.aiming = 1;
+    clearscreen();
+    drawhud();
+    EXPECT_EQ(count(0, 0, 672, 600, BACKGROUND), 672 * 600) << "no sight";
+}
+
 std::vector<std::vector<uint8_t>> sent;
 
 void recordsend(const uint8_t* bytes, size_t length, int)
