@@ -81,6 +81,7 @@ void HudScreen::SetUp()
     for (int i = 0; i < FIXED_OBJECTS; i++)
         client.objects[i].kind = KIND_FIXED;
     memset(KeyDown, 0, sizeof KeyDown);
+    memset(KeyLatch, 0, sizeof KeyLatch);
     mousedx = mousedy = 0;
     tint = 0x7F7F7F;
     usescreen(800, 600);
@@ -112,9 +113,14 @@ void HudScreen::usescreen(int w, int h)
 
 void HudScreen::clearscreen()
 {
+    // The depth a frame's world leaves where nothing is near: models in front
+    // of it are drawn.
     for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            frame[size_t((y + GUARD_PIXELS) * pitchwords + x + GUARD_PIXELS)] = BACKGROUND;
+        for (int x = 0; x < width; x++) {
+            uint32_t* pixel = &frame[size_t((y + GUARD_PIXELS) * pitchwords + x + GUARD_PIXELS)];
+            *pixel = BACKGROUND;
+            *pixeldepth(reinterpret_cast<uint8_t*>(pixel)) = 1e30f;
+        }
 }
 
 uint32_t HudScreen::at(int x, int y) const
