@@ -10,12 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        fprintf(stderr, "usage: png_fuzz_replay CORPUS_FOLDER\n");
+        fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
         return 2;
     }
     DIR* folder = opendir(argv[1]);
     if (!folder) {
-        fprintf(stderr, "png_fuzz_replay: cannot open %s\n", argv[1]);
+        fprintf(stderr, "%s: cannot open %s\n", argv[0], argv[1]);
         return 1;
     }
     int files = 0;
