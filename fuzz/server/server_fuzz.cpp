@@ -40,7 +40,9 @@ void startgame()
 {
     static bool loaded = false;
     if (!loaded) {
-        setvbuf(stdout, nullptr, _IOFBF, 1 << 16); // the rules' console notices
+        // The rules' console notices (kicks, disconnects) are not under test.
+        if (!freopen("/dev/null", "w", stdout))
+            abort();
         loadheightmap(hillheight);
         loaded = true;
     }
