@@ -30,8 +30,9 @@ std::vector<std::string> listfolder(const std::string& path)
 
 std::string bakeinto(const std::string& folder)
 {
-    std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder + "/kv6' '" + folder + "/png' '" + folder +
-                          "/wav' && '" BAKE_PROGRAM "' '" MODEL_SOURCE_DIR "' '" + folder + "'";
+    // The baker makes the asset folders inside the game folder itself.
+    std::string command = "rm -rf '" + folder + "' && mkdir '" + folder + "' && '" BAKE_PROGRAM "' '" MODEL_SOURCE_DIR "' '" +
+                          folder + "'";
     EXPECT_EQ(system(command.c_str()), 0) << command;
     return folder;
 }
