@@ -1,6 +1,6 @@
 // Fixed runs of the shared game code, each hashed to a value that every build
 // must reproduce bit for bit: movement, grenade flights, aim and sight
-// decisions, build colours and generated maps. The test command runs these
+// decisions, ray casts, build colours and generated maps. The test command runs these
 // in a build for a newer instruction set too (fused multiply-adds, AVX2), so a
 // compiler that rounds differently anywhere in the simulation shows up here.
 // A deliberate change of the simulation changes the values; update them then.
@@ -216,6 +216,28 @@ TEST(GoldenDigest, AimFilterAndLineClearDecisions)
     EXPECT_GT(clear, 2000);
     EXPECT_LT(clear, 18000);
     EXPECT_EQ(d.value, 0xf2079c09568fd4c4ull);
+}
+
+TEST(GoldenDigest, RayCastHits)
+{
+    loadwalkworld();
+    Digest d;
+    Draws r{19};
+    int hits = 0;
+    for (int i = 0; i < 20000; i++) {
+        float origin[3] = {100 + r.unit() * 300, 100 + r.unit() * 300, 2 + r.unit() * 50};
+        float direction[3] = {r.unit() - 0.5f, r.unit() - 0.5f, r.unit() - 0.3f};
+        RayHit hit = mapraycast(origin, direction);
+        hits += hit.slot != nullptr;
+        d.add(hit.x);
+        d.add(hit.y);
+        d.add(hit.z);
+        d.add(hit.face);
+        d.add(hit.slot ? int(*hit.slot & 0xFFFFFF) : -1);
+    }
+    EXPECT_GT(hits, 5000);
+    EXPECT_LT(hits, 19000);
+    EXPECT_EQ(d.value, 0x9243995be093866dull);
 }
 
 TEST(GoldenDigest, BuildColoursOfARunOfBuilds)
