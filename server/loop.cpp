@@ -107,6 +107,7 @@ void servertick()
         consolereprint();
     }
     budgetrefill(server.dt);
+    netsharewindows(&server.game);
     servicegamehost();
     int64_t second = serversecond();
     votecheck();

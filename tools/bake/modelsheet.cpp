@@ -1,6 +1,7 @@
 // modelsheet: draws every baked model from three angles with our model
 // drawer, team colours applied and each named, plus a whole player of each
-// team assembled as the client places the parts, into one PNG.
+// team, standing and crouched, assembled as the client places the parts,
+// into one PNG.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "render/kv6.h"
 #include "render/pngwrite.h"
 #include "render/render.h"
+#include "tools/bake/modelnames.h"
 #include "tools/bake/modelsheet.h"
 
 namespace {
@@ -78,16 +80,19 @@ ModelInstance centred(KV6Model* m)
     return in;
 }
 
-// A standing player facing +y with the rifle, its parts placed the way the
-// client places them around the eye at the origin.
-bool assembleplayer(const std::string& game, int team, std::vector<ModelInstance>& parts)
+// A player facing +y with the rifle, standing or crouched, its parts placed
+// the way the client places them around the eye at the origin.
+bool assembleplayer(const std::string& game, int team, bool crouched, std::vector<ModelInstance>& parts)
 {
     const Vec3 side = {0.1f, 0, 0}, forward = {0, 0.1f, 0}, down = {0, 0, 0.1f};
+    const char* torso = crouched ? "PLAYERTORSOC" : "PLAYERTORSO";
+    const char* leg = crouched ? "PLAYERLEGC" : "PLAYERLEG";
+    const float arms = crouched ? 0.4f : 0.5f, hips = crouched ? 0.7f : 1.1f, legsback = crouched ? -0.3f : 0;
     struct Part {
         const char* name;
         Vec3 pos;
-    } const layout[] = {{"PLAYERHEAD", {0, 0, 0.3f}}, {"PLAYERTORSO", {0, 0, 0.3f}}, {"PLAYERARMS", {0, 0, 0.5f}},
-                        {"PLAYERLEG", {0.25f, 0, 1.1f}}, {"PLAYERLEG", {-0.25f, 0, 1.1f}}};
+    } const layout[] = {{"PLAYERHEAD", {0, 0, 0.3f}}, {torso, {0, 0, 0.3f}}, {"PLAYERARMS", {0, 0, arms}},
+                        {leg, {0.25f, legsback, hips}}, {leg, {-0.25f, legsback, hips}}};
     for (const Part& p : layout) {
         KV6Model* m = load(game, p.name, team);
         if (!m)
@@ -100,7 +105,7 @@ bool assembleplayer(const std::string& game, int team, std::vector<ModelInstance
         return false;
     gun->xpivot += 6;
     gun->ypivot -= 18;
-    parts.push_back({{0, 0, 0.5f}, scale(side, 0.65f), scale(forward, 0.65f), scale(down, 0.65f), gun});
+    parts.push_back({{0, 0, arms}, scale(side, 0.65f), scale(forward, 0.65f), scale(down, 0.65f), gun});
     return true;
 }
 
@@ -141,11 +146,8 @@ int main(int argc, char** argv)
     renderinit();
     setfacedarkening();
     std::string game = argv[1];
-    const char* const names[] = {"SPADE",      "PICKAXE",     "BLOCK",        "SEMI",       "SMG",       "GRENADE",
-                                 "PLAYERHEAD", "PLAYERTORSO", "PLAYERTORSOC", "PLAYERARMS", "PLAYERLEG", "PLAYERLEGC",
-                                 "PLAYERDEAD", "INTEL",       "CP",           "TEAM",       "TRACER"};
     std::vector<Entry> entries;
-    for (const char* name : names) {
+    for (const char* name : MODEL_NAMES) {
         KV6Model* plain = load(game, name, -1);
         if (!plain)
             return 1;
@@ -169,17 +171,17 @@ int main(int argc, char** argv)
         }
         entries.push_back(e);
     }
-    for (int team = 0; team < 2; team++) {
-        Entry e;
-        e.label = team ? "PLAYER, GREEN" : "PLAYER, BLUE";
-        if (!assembleplayer(game, team, e.parts))
-            return 1;
-        e.centre = {0, 0.25f, 0.9f};
-        e.radius = 1.55f;
-        e.teamview = VIEWS;
-        entries.push_back(e);
-    }
-
+    for (bool crouched : {false, true})
+        for (int team = 0; team < 2; team++) {
+            Entry e;
+            e.label = std::string("PLAYER, ") + (team ? "GREEN" : "BLUE") + (crouched ? ", CROUCHED" : "");
+            if (!assembleplayer(game, team, crouched, e.parts))
+                return 1;
+            e.centre = {0, 0.25f, crouched ? 0.5f : 0.9f};
+            e.radius = 1.55f;
+            e.teamview = VIEWS;
+            entries.push_back(e);
+        }
     if (entries.size() != size_t(SHEET_ENTRIES)) {
         fprintf(stderr, "modelsheet: %zu entries, the layout has %d\n", entries.size(), SHEET_ENTRIES);
         return 1;
