@@ -18,6 +18,7 @@
 #include "world/edit.h"
 #include "world/mapfile.h"
 #include "world/mapgen.h"
+#include "world/random.h"
 #include "world/voxelmap.h"
 
 namespace {
@@ -57,6 +58,10 @@ int walkheight(int x, int y)
 // and land hard.
 void loadwalkworld()
 {
+    // The colours a load or a build gives depend on the generators' states:
+    // each test starts them as a program does.
+    gamerandomseed(1);
+    editreset();
     loadheightmap(walkheight);
     buildbox(200, 200, 30, 203, 203, 45);
     buildbox(230, 190, 20, 231, 215, 40);
@@ -237,13 +242,14 @@ TEST(GoldenDigest, RayCastHits)
     }
     EXPECT_GT(hits, 5000);
     EXPECT_LT(hits, 19000);
-    EXPECT_EQ(d.value, 0x9243995be093866dull);
+    EXPECT_EQ(d.value, 0x07d3bbdfa98ba5a0ull);
 }
 
 TEST(GoldenDigest, BuildColoursOfARunOfBuilds)
 {
-    loadflatmap(40);
+    gamerandomseed(1);
     editreset();
+    loadflatmap(40);
     Digest d;
     Draws r{17};
     for (int i = 0; i < 2000; i++) {
