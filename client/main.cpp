@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     }
     initsound();
     setmastervolume(client.volume);
-    if (initinput() != 0) {
+    if (initinput() != 1) {
         shutdownsound();
         shutdownvideo();
         clientshutdown();

@@ -54,9 +54,6 @@ void presentfatal(const char* text)
         shutdownhook();
 }
 
-// Fatal errors show their box from program start, before the window exists.
-const bool fatalboxinstalled = (setfatalpresenter(presentfatal), true);
-
 void videofailure(unsigned code)
 {
     fprintf(stderr, "%s\n", SDL_GetError());
@@ -243,7 +240,9 @@ void releasesdl(Uint32 subsystems)
 
 int initvideo(int width, int height)
 {
-    (void)fatalboxinstalled;
+    // A presenter the program set for its start-up knows nothing of the
+    // window: from here on fatal errors release it too.
+    setfatalpresenter(presentfatal);
     shutdownvideo();
     if (width <= 0 || height <= 0) {
         videofailure(0x80070057);

@@ -64,6 +64,34 @@ TEST(Bake, RefusesToWriteIntoAMissingFolder)
     EXPECT_NE(system(command.c_str()), 0);
 }
 
+// A missing or broken model source stops the bake with a message naming it.
+TEST(Bake, StopsAtAMissingOrBrokenSourceNamingIt)
+{
+    std::string base = std::string(BUILD_DIR) + "/badsources-" + std::to_string(getpid());
+    const struct {
+        const char* change;
+        const char* message;
+    } cases[] = {
+        {"rm '%s/GRENADE.txt'", "cannot read %s/GRENADE.txt"},
+        {"printf 'size 1 1 1\\npivot 0 0 0\\nslice 0\\nq\\n' > '%s/INTEL.txt'", "%s/INTEL.txt: line 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        char change[512], message[512];
+        snprintf(change, sizeof change, c.change, base.c_str());
+        snprintf(message, sizeof message, c.message, base.c_str());
+        std::string log = base + ".log";
+        std::string command = "rm -rf '" + base + "' && cp -r '" MODEL_SOURCE_DIR "' '" + base + "' && " + change + " && '" BAKE_PROGRAM "' '" +
+                              base + "' '" + base + "-game' 2>'" + log + "'";
+        EXPECT_EQ(system(("mkdir -p '" + base + "-game'").c_str()), 0);
+        EXPECT_NE(system(command.c_str()), 0);
+        std::vector<uint8_t> text = readfile(log);
+        EXPECT_NE(std::string(text.begin(), text.end()).find(message), std::string::npos)
+            << std::string(text.begin(), text.end());
+    }
+    EXPECT_EQ(system(("rm -rf '" + base + "' '" + base + "-game' '" + base + ".log'").c_str()), 0);
+}
+
 TEST(ModelSource, ReadsSlicesAlongEachAxis)
 {
     // The same 2 x 3 x 2 model written three ways.
