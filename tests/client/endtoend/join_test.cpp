@@ -1,0 +1,206 @@
+// The real client joining the real server on loopback under Xvfb.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "harness.h"
+#include "mapfixture.h"
+#include "render/render.h"
+#include "world/voxelmap.h"
+
+namespace {
+
+constexpr int WIDTH = 800, HEIGHT = 600;
+const std::string CONFIG = "xres 800\nyres 600\nname Tester\n";
+
+void removegamefolder(const std::string& dir)
+{
+    if (dir.rfind("/tmp/brickfray-server-", 0) == 0) {
+        EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+}
+
+// What the client draws of the world while it waits for the team choice:
+// the camera parked above the middle of the map's south edge, looking north.
+Picture parkedview(float dx = 0)
+{
+    static std::vector<uint8_t> rays;
+    renderinit();
+    setfacedarkening();
+    rays.resize(raybufferbytes(WIDTH, HEIGHT));
+    setraybuffer(rays.data(), rays.size());
+    xres = WIDTH;
+    yres = HEIGHT;
+    raystep = 1;
+    Picture p;
+    p.width = WIDTH;
+    p.height = HEIGHT;
+    p.pixels.assign(size_t(WIDTH) * HEIGHT, 0);
+    voxsetframebuffer(WIDTH * 4, p.pixels.data());
+    Vec3 eye = {256 + dx, 511, float(maptopz(256, 511)) - 16};
+    setview(eye, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, WIDTH / 2, HEIGHT / 2, WIDTH / 2);
+    renderview();
+    return p;
+}
+
+// Share of equal pixels in rows y0..y1 of the two pictures.
+double samerows(const Picture& a, const Picture& b, int y0, int y1)
+{
+    int same = 0, all = 0;
+    for (int y = y0; y <= y1; y++)
+        for (int x = 0; x < a.width; x++, all++)
+            same += a.at(x, y) == b.at(x, y);
+    return double(same) / all;
+}
+
+int waitforfile(const std::string& path, size_t bytes, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && size_t(st.st_size) >= bytes)
+            return 1;
+        usleep(50000);
+    }
+    return 0;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    std::string dir;
+    ServerProcess server;
+    XDisplay display;
+    ClientProcess game;
+
+    void SetUp() override
+    {
+        std::string missing;
+        if (!endtoendtoolsready(&missing))
+            GTEST_SKIP() << "needs " << missing;
+        loadheightmap(hillheight);
+        dir = makegamefolder(CONFIG);
+        ASSERT_TRUE(startgameserver(server, dir, "hills")) << server.text;
+        ASSERT_TRUE(startdisplay(display, WIDTH, HEIGHT));
+    }
+    void TearDown() override
+    {
+        clientkill(game);
+        serverkill(server);
+        stopdisplay(display);
+        removegamefolder(dir);
+    }
+};
+
+// The band below the horizon and above the menu texts shows open country;
+// the two spinning team models cover a little of it.
+constexpr int BAND_TOP = HEIGHT / 2 + 8, BAND_BOTTOM = HEIGHT * 3 / 4 - 16;
+
+TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
+{
+    std::vector<uint8_t> served = withoutshade(savedbytes());
+    Picture expected = parkedview();
+    Picture elsewhere = parkedview(6);
+    ASSERT_LT(samerows(expected, elsewhere, BAND_TOP, BAND_BOTTOM), 0.6) << "the band tells cameras apart";
+
+    ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
+    Picture shot;
+    ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, 20000, &shot)) << game.text;
+    // The world drawn from the parked camera, frame after frame.
+    double same = 0;
+    for (int tries = 0; tries < 50 && same < 0.85; tries++) {
+        usleep(100000);
+        ASSERT_TRUE(screenshot(display, &shot));
+        same = samerows(shot, expected, BAND_TOP, BAND_BOTTOM);
+    }
+    EXPECT_GE(same, 0.85) << game.text;
+
+    // The map the client holds is the server's, byte for byte.
+    ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus"));
+    ASSERT_TRUE(xdotool(display, "key F1"));
+    std::string saved = dir + "/vxl/lastsav.vxl";
+    ASSERT_TRUE(waitforfile(saved, served.size(), 10000)) << game.text;
+    usleep(200000);
+    EXPECT_TRUE(withoutshade(readfilebytes(saved)) == served);
+
+    ASSERT_TRUE(xdotool(display, "key Escape"));
+    ASSERT_TRUE(clientwaitexit(game, 10000)) << game.text;
+    EXPECT_EQ(game.status, 0) << game.text;
+}
+
+TEST_F(EndToEnd, TheScreenshotOptionWritesTheDrawnFrameAndQuits)
+{
+    Picture expected = parkedview();
+    ASSERT_TRUE(startclient(game, dir, display, {"--screenshot-after", "20", "shot.png", LOCAL_SERVER_ENTRY}));
+    ASSERT_TRUE(clientwaitexit(game, 30000)) << game.text;
+    EXPECT_EQ(game.status, 0) << game.text;
+    Picture shot;
+    ASSERT_TRUE(readpng(dir + "/shot.png", &shot));
+    ASSERT_EQ(shot.width, WIDTH);
+    ASSERT_EQ(shot.height, HEIGHT);
+    EXPECT_GE(samerows(shot, expected, BAND_TOP, BAND_BOTTOM), 0.85);
+}
+
+TEST_F(EndToEnd, F12WritesAScreenshotIntoTheGameFolder)
+{
+    ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
+    Picture shot;
+    ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, 20000, &shot)) << game.text;
+    ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus"));
+    ASSERT_TRUE(xdotool(display, "key F12"));
+    std::string listing;
+    for (int tries = 0; tries < 100 && listing.empty(); tries++) {
+        usleep(100000);
+        FILE* ls = popen(("ls '" + dir + "/screenshots' 2>/dev/null").c_str(), "r");
+        char name[256];
+        while (ls && fgets(name, sizeof name, ls))
+            listing += name;
+        if (ls)
+            pclose(ls);
+    }
+    ASSERT_FALSE(listing.empty());
+    std::string name = listing.substr(0, listing.find('\n'));
+    // YYYYMMDD-HHMMSS.png
+    ASSERT_EQ(name.size(), 19u) << name;
+    EXPECT_EQ(name.substr(8, 1), "-");
+    EXPECT_EQ(name.substr(15), ".png");
+    usleep(300000);
+    Picture saved;
+    ASSERT_TRUE(readpng(dir + "/screenshots/" + name, &saved));
+    EXPECT_EQ(saved.width, WIDTH);
+    EXPECT_GE(samerows(saved, parkedview(), BAND_TOP, BAND_BOTTOM), 0.85);
+    ASSERT_TRUE(xdotool(display, "key Escape"));
+    ASSERT_TRUE(clientwaitexit(game, 10000));
+}
+
+// Start-up failures that need no window: the entry and the connection.
+TEST(ClientStartUp, AMissingAddressOrServerStopsWithItsText)
+{
+    std::string missing;
+    if (!endtoendtoolsready(&missing))
+        GTEST_SKIP() << "needs " << missing;
+    std::string dir = makegamefolder(CONFIG + "port 1\n"); // nobody listens on port 1
+    XDisplay none;
+    none.number = 99999; // any window would fail loudly
+    struct Case {
+        std::vector<std::string> args;
+        const char* text;
+    } cases[] = {
+        {{}, "./client.exe brick:16777343"},
+        {{"client.exe"}, "./client.exe brick:16777343"},
+        {{"brick:"}, "./client.exe brick:16777343"},
+        {{"brick:16777343"}, "Server Connection Failed: It's either full or misconfigured"},
+    };
+    for (const Case& c : cases) {
+        ClientProcess p;
+        ASSERT_TRUE(startclient(p, dir, none, c.args));
+        ASSERT_TRUE(clientwaitexit(p, 10000));
+        EXPECT_EQ(p.status, 0) << p.text;
+        EXPECT_NE(p.text.find(c.text), std::string::npos) << p.text;
+    }
+    removegamefolder(dir);
+}
+
+} // namespace
