@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in the normal build (build/) and
-# once with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# once with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Then
+# the golden digests of the simulation alone, built for x86-64-v3 (AVX2, FMA)
+# in build-v3/: they must give the same values as the normal build.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -12,4 +14,13 @@ for variant in normal sanitized; do
   echo "== $variant tests"
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" || status=1
 done
+if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo; then
+  echo "== x86-64-v3 golden digests (build-v3)"
+  cmake -S . -B build-v3 -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRICKFRAY_TESTS=ON -DBRICKFRAY_SANITIZE=OFF \
+    -DCMAKE_CXX_FLAGS=-march=x86-64-v3 >/dev/null
+  cmake --build build-v3 --target digest_tests -- --quiet
+  ctest --test-dir build-v3 --output-on-failure --no-tests=error -j"$(nproc)" -R '^GoldenDigest\.' || status=1
+else
+  echo "== x86-64-v3 golden digests skipped: this processor cannot run x86-64-v3 code"
+fi
 exit $status

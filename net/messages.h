@@ -1,12 +1,16 @@
 #pragma once
-// Game messages as plain records, with an encoder and a decoder for each.
+// Game messages as plain records, with an encoder and a decoder for each,
+// made from the one description of every message (net/messagespec.h, filled
+// in by net/clienttoserver.cpp and net/servertoclient.cpp).
 //
 // Encoders write into a buffer of at least MESSAGE_MAX_BYTES and return the
 // exact message length; fields are masked to their widths and texts are cut
 // to their limits. Decoders return 1 and fill the record, or 0 and leave it
-// undefined for a packet the receiver must ignore: shorter than its layout, a
-// text without its NUL inside the packet, or a byte-wide slot above 31.
-// Bytes past the layout are not read.
+// undefined for a packet the receiver must ignore: not of its exact length (a
+// message with a text: shorter than the bytes before the text and its NUL), a
+// text without its NUL (a client's name or chat line may instead end with the
+// packet), or a byte-wide slot above 31. Bytes past the NUL of a text are not
+// read.
 #include <cstddef>
 #include <cstdint>
 

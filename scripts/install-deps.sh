@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need; silent when all are present.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libenet-dev libsdl2-dev libopenal-dev zlib1g-dev libpng-dev)
+          libenet-dev libsdl2-dev libopenal-dev zlib1g-dev libpng-dev
+          xvfb xauth xdotool x11-apps netpbm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,7 +7,6 @@
 #include "simulation/weapons.h"
 #include "world/edit.h"
 
-#include "net/messages.h"
 
 #include <cmath>
 
@@ -24,11 +23,8 @@ int inreach(const PlayerState& p, int x, int y, int z)
 
 } // namespace
 
-void blockaction(int slot, const unsigned char* data, int length)
+void blockaction(int slot, BlockActionMessage m)
 {
-    BlockActionMessage m;
-    if (length != 4 || !decodeblockaction(data, size_t(length), &m))
-        return;
     int x = m.x, y = m.y, z = m.z;
     if (z < 0 || z > 62)
         return;

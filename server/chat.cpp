@@ -1,7 +1,5 @@
 #include "server/chat.h"
 
-#include "net/messages.h"
-
 #include "server/players.h"
 #include "server/send.h"
 #include "server/serverstate.h"
@@ -12,7 +10,6 @@
 #include <cstring>
 
 namespace {
-
 
 void relay(int slot, int mode, const char* text)
 {
@@ -76,15 +73,13 @@ int readvotekick(const char* text, int* target)
 
 } // namespace
 
-void chatmessage(int slot, const unsigned char* data, int length)
+void chatmessage(int slot, const ChatMessage& m)
 {
-    char text[CHAT_MAX_CHARS + 1];
-    int n = 0;
-    while (n < CHAT_MAX_CHARS && 1 + n < length && data[1 + n])
-        text[n] = char(data[1 + n]), n++;
-    text[n] = 0;
+    const char* text = m.text;
     if (text[0] != '/') {
-        relay(slot, data[0] >> 4, text);
+        // Mode 0 is the server's own texts: a player cannot speak as the server.
+        if (m.mode != CHAT_SERVER)
+            relay(slot, m.mode, text);
         return;
     }
     if (server.votetarget >= 0) {

@@ -6,7 +6,7 @@
 #include "server/commands.h"
 #include "server/consoleinput.h"
 #include "server/grenades.h"
-#include "server/messages.h"
+#include "server/receive.h"
 #include "server/players.h"
 #include "server/rules.h"
 #include "server/send.h"

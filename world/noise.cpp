@@ -28,9 +28,10 @@ inline float gradient(int h, float u, float v, float w)
     return g[0] * u + g[1] * v + g[2] * w;
 }
 
+// 3t^2 - 2t^3, evaluated term by term: the factored form rounds differently.
 inline float fade(float t)
 {
-    return t * t * (3.0f - 2.0f * t);
+    return 3.0f * t * t - 2.0f * t * t * t;
 }
 
 inline float lerp(float t, float a, float b)

@@ -176,10 +176,13 @@ TEST(Codec, RoundTripsKeepEveryField)
 
 // Every decoder, handed a valid packet cut short by any number of bytes, refuses
 // it without reading past the end (each cut is its own exact-size allocation).
+// A client's name or chat line may end with the packet instead of a NUL: those
+// cuts are read as a shorter text once the first text byte is there.
 struct TruncationCase {
     const char* what;
     Bytes packet;
     int (*decode)(const uint8_t*, size_t);
+    size_t textendsfrom = 0;
 };
 
 template <typename M, int (*Decode)(const uint8_t*, size_t, M*)>
@@ -206,10 +209,10 @@ TEST(Codec, EveryDecoderRefusesTruncatedPackets)
         {"client grenade", encoded(GrenadeMessage{-1, 2.5f}, encodeclientgrenade), decodeinto<GrenadeMessage, decodeclientgrenade>},
         {"tool", encoded(ToolMessage{-1, 2}, encodetool), decodeinto<ToolMessage, decodetool>},
         {"block colour", encoded(BlockColorMessage{-1, 5}, encodeblockcolor), decodeinto<BlockColorMessage, decodeblockcolor>},
-        {"join", encoded(JoinMessage{0, 1, "Ravav"}, encodejoin), decodeinto<JoinMessage, decodejoin>},
+        {"join", encoded(JoinMessage{0, 1, "Ravav"}, encodejoin), decodeinto<JoinMessage, decodejoin>, 2},
         {"setup change", encoded(SetupChangeMessage{1, 1}, encodesetupchange), decodeinto<SetupChangeMessage, decodesetupchange>},
         {"block action", encoded(BlockActionMessage{1, 1, 2, 3, -1}, encodeblockaction), decodeinto<BlockActionMessage, decodeblockaction>},
-        {"chat", encoded(ChatMessage{CHAT_ALL, -1, "hello"}, encodechat), decodeinto<ChatMessage, decodechat>},
+        {"chat", encoded(ChatMessage{CHAT_ALL, -1, "hello"}, encodechat), decodeinto<ChatMessage, decodechat>, 2},
         {"position", encoded(vector, encodeposition), decodeinto<VectorMessage, decodeposition>},
         {"orientation", encoded(vector, encodeorientation), decodeinto<VectorMessage, decodeorientation>},
         {"move keys relay", encoded(MoveKeysMessage{4}, encodemovekeysrelay), decodeinto<MoveKeysMessage, decodemovekeysrelay>},
@@ -242,7 +245,8 @@ TEST(Codec, EveryDecoderRefusesTruncatedPackets)
                 continue;
             Bytes cut(c.packet.begin(), c.packet.begin() + long(length));
             cut.shrink_to_fit();
-            EXPECT_FALSE(c.decode(length ? cut.data() : nullptr, length)) << c.what << " cut to " << length;
+            bool textends = c.textendsfrom && length >= c.textendsfrom;
+            EXPECT_EQ(c.decode(length ? cut.data() : nullptr, length), textends ? 1 : 0) << c.what << " cut to " << length;
         }
     }
 }
@@ -254,8 +258,6 @@ TEST(Codec, DecodersRefuseMissingNulAndSlotsAbove31)
         Bytes packet;
         int (*decode)(const uint8_t*, size_t);
     } cases[] = {
-        {"join without NUL", {0x08, 'a', 'b'}, decodeinto<JoinMessage, decodejoin>},
-        {"chat without NUL", {0x1E, 'a'}, decodeinto<ChatMessage, decodechat>},
         {"first spawn without NUL", {0x5A, 0x20, 0x23, 0x05, 'x'}, decodeinto<SpawnMessage, decodespawn>},
         {"record without NUL", {0x08, 0, 0, 0, 0, 0, 'a'}, decodeinto<PlayerRecordMessage, decodeplayerrecord>},
         {"server text without NUL", {0x0E, 'a', 'b'}, decodeinto<ChatMessage, decodeserverchat>},
@@ -279,6 +281,20 @@ TEST(Codec, DecodersRefuseMissingNulAndSlotsAbove31)
     };
     for (const Case& c : cases)
         EXPECT_FALSE(c.decode(c.packet.data(), c.packet.size())) << c.what;
+
+    // The server reads a name or a chat line up to its NUL or the end of the
+    // packet, never beyond.
+    uint8_t join[] = {0x08, 'a', 'b'};
+    JoinMessage j{};
+    ASSERT_TRUE(decodejoin(join, sizeof join, &j));
+    EXPECT_STREQ(j.name, "ab");
+    uint8_t chat[] = {0x1E, 'a'};
+    ChatMessage c{};
+    ASSERT_TRUE(decodechat(chat, sizeof chat, &c));
+    EXPECT_STREQ(c.text, "a");
+    EXPECT_EQ(c.mode, CHAT_ALL);
+    uint8_t empty[] = {0x08};
+    EXPECT_FALSE(decodejoin(empty, sizeof empty, &j));
 }
 
 } // namespace

@@ -49,14 +49,19 @@ void take(TestClient& c, const ENetPacket* p)
         c.inbox.push_back(std::move(m));
         return;
     }
-    int id = m[0] & 15;
-    if (id == 15) {
+    PlayerRecordMessage record;
+    switch (messageid(m.data(), m.size())) {
+    case MSG_MAPDATA:
         c.map.insert(c.map.end(), m.begin() + 1, m.end());
         c.rows++;
-    } else if (id == 8 && m.size() >= 7) {
-        c.records.push_back(m);
-    } else if (id == MSG_GAMESTATE && readstate(c, m)) {
-        c.joined = 1;
+        break;
+    case MSG_PLAYERSETUP:
+        if (decodeplayerrecord(m.data(), m.size(), &record))
+            c.records.push_back(m);
+        break;
+    case MSG_GAMESTATE:
+        c.joined = readstate(c, m);
+        break;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "server/messages.h"
+#include "server/receive.h"
 
 #include "net/messages.h"
 #include "server/blockaction.h"
@@ -21,27 +21,23 @@ constexpr float POSITION_TOLERANCE = 2.0f;
 constexpr float ORIENTATION_RELAY_RANGE2 = 16384.0f; // 128 voxels horizontally
 constexpr float GRENADE_FUSE_MAX = 3.0f;             // seconds, the longest fuse a client holds
 
-// Every message a client sends has one exact length, except the join and
-// chat texts; anything else is malformed and ignored.
-constexpr int EXACT_LENGTH[16] = {13, 13, 1, 1, 2, 5, 1, 4, -1, 0, 0, 4, 0, 0, -1, 0};
-
 int finite3(const float* v)
 {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-// The client's byte 0 and the sender's slot, to the other connected players.
-void relaybyte(int slot, uint8_t byte0)
+template <typename M>
+void relay(int slot, M m, size_t (*encode)(const M&, uint8_t*))
 {
-    uint8_t m[2] = {byte0, uint8_t(slot)};
-    sendset(TO_CONNECTED_OTHERS, slot, m, 2, SEND_RELIABLE);
+    m.slot = slot;
+    uint8_t out[MESSAGE_MAX_BYTES];
+    sendset(TO_CONNECTED_OTHERS, slot, out, int(encode(m, out)), SEND_RELIABLE);
 }
 
-void position(int slot, const uint8_t* data, int length)
+void position(int slot, const VectorMessage& m)
 {
     PlayerState& p = players[slot];
-    VectorMessage m;
-    if (!p.alive || !decodeclientposition(data, size_t(length), &m) || !finite3(m.v))
+    if (!p.alive || !finite3(m.v))
         return;
     if (fabsf(m.v[0] - p.pos[0]) <= POSITION_TOLERANCE && fabsf(m.v[1] - p.pos[1]) <= POSITION_TOLERANCE) {
         memcpy(p.pos, m.v, sizeof m.v);
@@ -50,11 +46,10 @@ void position(int slot, const uint8_t* data, int length)
     sendposition(slot, TO_JOINED);
 }
 
-void orientation(int slot, const uint8_t* data, int length)
+void orientation(int slot, VectorMessage m)
 {
     PlayerState& p = players[slot];
-    VectorMessage m;
-    if (!p.alive || !decodeclientorientation(data, size_t(length), &m) || !finite3(m.v))
+    if (!p.alive || !finite3(m.v))
         return;
     const float* f = m.v;
     memcpy(p.forward, f, sizeof m.v);
@@ -80,24 +75,22 @@ void orientation(int slot, const uint8_t* data, int length)
     }
 }
 
-void movekeys(int slot, const uint8_t* data, int length)
+void movekeys(int slot, const MoveKeysMessage& m)
 {
     PlayerState& p = players[slot];
-    MoveKeysMessage m;
-    if (!p.alive || !decodemovekeys(data, size_t(length), &m))
+    if (!p.alive)
         return;
     p.moveforward = m.forward;
     p.moveback = m.back;
     p.moveleft = m.left;
     p.moveright = m.right;
-    relaybyte(slot, data[0]);
+    relay(slot, m, encodemovekeysrelay);
 }
 
-void actionkeys(int slot, const uint8_t* data, int length)
+void actionkeys(int slot, const ActionKeysMessage& m)
 {
     PlayerState& p = players[slot];
-    ActionKeysMessage m;
-    if (!p.alive || !decodeactionkeys(data, size_t(length), &m))
+    if (!p.alive)
         return;
     p.usetool = m.usetool;
     p.jump = m.jump;
@@ -106,17 +99,14 @@ void actionkeys(int slot, const uint8_t* data, int length)
     // The server does not count rounds: an emptied clip makes the next base visit restock.
     if (p.usetool && p.tool == TOOL_GUN)
         p.clipammo = 0;
-    relaybyte(slot, data[0]);
+    relay(slot, m, encodeactionkeysrelay);
 }
 
-void hit(int slot, const uint8_t* data, int length)
+void hit(int slot, const HitMessage& m)
 {
-    HitMessage m;
-    if (!players[slot].alive || !decodehit(data, size_t(length), &m))
-        return;
     const PlayerState& s = players[slot];
     const PlayerState& t = players[m.target];
-    if (!t.alive || !t.connected)
+    if (!s.alive || !t.alive || !t.connected)
         return;
     // A team-mate can be hurt only right after it removed voxels on its own half.
     if (s.team == t.team && serversecond() > t.ownsidedig + 1)
@@ -127,74 +117,54 @@ void hit(int slot, const uint8_t* data, int length)
     damageplayer(m.target, slot, weapondamage(s.weapon, m.part));
 }
 
-void grenade(int slot, const uint8_t* data, int length)
+void grenade(int slot, const GrenadeMessage& m)
 {
-    GrenadeMessage m;
     // A fuse an honest client never sends (not finite, negative, too long)
     // would hold a grenade slot for ever.
-    if (!decodeclientgrenade(data, size_t(length), &m) || !(m.fuse >= 0.0f && m.fuse <= GRENADE_FUSE_MAX))
+    if (!(m.fuse >= 0.0f && m.fuse <= GRENADE_FUSE_MAX))
         return;
     PlayerState& p = players[slot];
     if (p.grenades < 1 || server.grenadecount >= MAX_GRENADES)
         return;
     p.grenades--;
-    m.slot = slot;
-    uint8_t out[MESSAGE_MAX_BYTES];
-    sendset(TO_CONNECTED_OTHERS, slot, out, int(encodegrenade(m, out)), SEND_RELIABLE);
+    relay(slot, m, encodegrenade);
     grenadeadd(slot, m.fuse);
 }
 
-void tool(int slot, const uint8_t* data, int length)
+void tool(int slot, const ToolMessage& m)
 {
     PlayerState& p = players[slot];
-    ToolMessage m;
-    if (!p.alive || !decodetool(data, size_t(length), &m) || m.tool >= TOOL_COUNT)
+    if (!p.alive || m.tool >= TOOL_COUNT)
         return;
     p.tool = m.tool;
     playersetheldmodel(slot, m.tool);
-    relaybyte(slot, data[0]);
+    relay(slot, m, encodetoolrelay);
 }
 
-void blockcolor(int slot, const uint8_t* data, int length)
+void blockcolor(int slot, const BlockColorMessage& m)
 {
     PlayerState& p = players[slot];
-    BlockColorMessage m;
-    if (!p.alive || !decodeblockcolor(data, size_t(length), &m))
+    if (!p.alive)
         return;
     p.blockcolor = m.color;
-    m.slot = slot;
-    uint8_t out[MESSAGE_MAX_BYTES];
-    sendset(TO_CONNECTED_OTHERS, slot, out, int(encodeblockcolorrelay(m, out)), SEND_RELIABLE);
+    relay(slot, m, encodeblockcolorrelay);
 }
 
-// The name runs to its NUL or to the end of the message, at most 15 characters.
-void join(int slot, const uint8_t* data, int length)
+void join(int slot, JoinMessage& m)
 {
-    int team = data[0] >> 4 & 1;
-    int weapon = data[0] >> 5;
-    if (length < 2 || weapon >= WEAPON_COUNT)
+    if (m.weapon >= WEAPON_COUNT)
         return;
-    char name[NAME_MAX_CHARS + 1];
-    int n = 0;
-    while (n < NAME_MAX_CHARS && 1 + n < length && data[1 + n])
-        name[n] = char(data[1 + n]), n++;
-    name[n] = 0;
-    if (strcmp(name, "Ravav") == 0)
-        snprintf(name, sizeof name, "Ravav%d", slot);
-    playerinit(slot, TOOL_GUN, weapon, team, 0, SPAWN_BLOCK_COLOR, name);
+    if (strcmp(m.name, "Ravav") == 0)
+        snprintf(m.name, sizeof m.name, "Ravav%d", slot);
+    playerinit(slot, TOOL_GUN, m.weapon, m.team, 0, SPAWN_BLOCK_COLOR, m.name);
     spawnannounce(slot, 1);
 }
 
-void playersetup(int slot, const uint8_t* data, int length)
+void setupchange(int slot, const SetupChangeMessage& m)
 {
     PlayerState& p = players[slot];
-    if (p.team < 0) {
-        join(slot, data, length);
-        return;
-    }
-    SetupChangeMessage m;
     // Only teams and weapons 0 and 1 exist.
-    if (length != 1 || !decodesetupchange(data, size_t(length), &m) || m.value > 1)
+    if (m.value > 1)
         return;
     damageplayer(slot, NO_ATTACKER, FULL_HEALTH);
     if (m.weaponchange) {
@@ -207,27 +177,81 @@ void playersetup(int slot, const uint8_t* data, int length)
     }
 }
 
+// Every message the server takes, decoded into its record; a packet its
+// decoder refuses is ignored.
+union Received {
+    VectorMessage vector;
+    MoveKeysMessage movekeys;
+    ActionKeysMessage actionkeys;
+    HitMessage hit;
+    GrenadeMessage grenade;
+    ToolMessage tool;
+    BlockColorMessage blockcolor;
+    JoinMessage join;
+    SetupChangeMessage setupchange;
+    BlockActionMessage blockaction;
+    ChatMessage chat;
+};
+
 } // namespace
 
 void handlemessage(int slot, const unsigned char* data, int length)
 {
     if (length < 1 || slot < 0 || slot >= MAX_PLAYERS || !players[slot].connected)
         return;
-    int id = data[0] & 15;
-    if (EXACT_LENGTH[id] > 0 && length != EXACT_LENGTH[id])
-        return;
-    switch (id) {
-    case MSG_POSITION: position(slot, data, length); break;
-    case MSG_ORIENTATION: orientation(slot, data, length); break;
-    case MSG_MOVEKEYS: movekeys(slot, data, length); break;
-    case MSG_ACTIONKEYS: actionkeys(slot, data, length); break;
-    case MSG_HIT: hit(slot, data, length); break;
-    case MSG_GRENADE: grenade(slot, data, length); break;
-    case MSG_TOOL: tool(slot, data, length); break;
-    case MSG_BLOCKCOLOR: blockcolor(slot, data, length); break;
-    case MSG_PLAYERSETUP: playersetup(slot, data, length); break;
-    case MSG_BLOCKACTION: blockaction(slot, data, length); break;
-    case MSG_CHAT: chatmessage(slot, data, length); break;
-    default: break; // ids the server does not take from clients
+    const size_t n = size_t(length);
+    Received m;
+    switch (messageid(data, n)) {
+    case MSG_POSITION:
+        if (decodeclientposition(data, n, &m.vector))
+            position(slot, m.vector);
+        break;
+    case MSG_ORIENTATION:
+        if (decodeclientorientation(data, n, &m.vector))
+            orientation(slot, m.vector);
+        break;
+    case MSG_MOVEKEYS:
+        if (decodemovekeys(data, n, &m.movekeys))
+            movekeys(slot, m.movekeys);
+        break;
+    case MSG_ACTIONKEYS:
+        if (decodeactionkeys(data, n, &m.actionkeys))
+            actionkeys(slot, m.actionkeys);
+        break;
+    case MSG_HIT:
+        if (decodehit(data, n, &m.hit))
+            hit(slot, m.hit);
+        break;
+    case MSG_GRENADE:
+        if (decodeclientgrenade(data, n, &m.grenade))
+            grenade(slot, m.grenade);
+        break;
+    case MSG_TOOL:
+        if (decodetool(data, n, &m.tool))
+            tool(slot, m.tool);
+        break;
+    case MSG_BLOCKCOLOR:
+        if (decodeblockcolor(data, n, &m.blockcolor))
+            blockcolor(slot, m.blockcolor);
+        break;
+    case MSG_PLAYERSETUP:
+        // The sender's state tells a join from a change.
+        if (players[slot].team < 0) {
+            if (decodejoin(data, n, &m.join))
+                join(slot, m.join);
+        } else if (decodesetupchange(data, n, &m.setupchange)) {
+            setupchange(slot, m.setupchange);
+        }
+        break;
+    case MSG_BLOCKACTION:
+        if (decodeblockaction(data, n, &m.blockaction))
+            blockaction(slot, m.blockaction);
+        break;
+    case MSG_CHAT:
+        if (decodechat(data, n, &m.chat))
+            chatmessage(slot, m.chat);
+        break;
+    default:
+        break; // ids the server does not take from clients
     }
 }

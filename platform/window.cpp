@@ -1,0 +1,325 @@
+#include "platform/window.h"
+
+#include "platform/fatal.h"
+#include "platform/input.h"
+#include "platform/inputsdl.h"
+#include "platform/sound.h"
+#include "platform/windowsdl.h"
+
+#include <cstdio>
+#include <cstring>
+
+int quitrequested;
+int appactive;
+int windowed;
+
+namespace {
+
+SDL_Window* window;
+SDL_Surface* frame;      // (width | 1) x height, 0x00RRGGBB, system memory
+int framewidth, frameheight;
+bool framelocked;
+bool closepending;
+bool closing;
+void (*shutdownhook)();
+
+constexpr int ICON_SIZE = 32;
+
+bool isdisplaydriver(const char* driver)
+{
+    return driver && strcmp(driver, "dummy") != 0 && strcmp(driver, "offscreen") != 0;
+}
+
+// A message box needs a screen: the running video driver's, or the one the
+// environment names before video has started.
+bool displayexists()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return isdisplaydriver(SDL_GetCurrentVideoDriver());
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    if (driver && !isdisplaydriver(driver))
+        return false;
+    return getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
+}
+
+void presentfatal(const char* text)
+{
+    unlockframe();
+    if (text && text[0])
+        showmessage("Error!", text);
+    shutdowninput();
+    shutdownsound();
+    shutdownvideo();
+    if (shutdownhook)
+        shutdownhook();
+}
+
+// Fatal errors show their box from program start, before the window exists.
+const bool fatalboxinstalled = (setfatalpresenter(presentfatal), true);
+
+void videofailure(unsigned code)
+{
+    fprintf(stderr, "%s\n", SDL_GetError());
+    char text[64];
+    snprintf(text, sizeof text, "initdirectdraw failed: 0x%x", code);
+    char title[16];
+    snprintf(title, sizeof title, "0x%x", code);
+    showmessage(title, text);
+}
+
+// The window icon: a small wall of bricks, blue above green.
+void seticon()
+{
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, ICON_SIZE, ICON_SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    for (int y = 0; y < ICON_SIZE; y++) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+        int course = y / 8;
+        for (int x = 0; x < ICON_SIZE; x++) {
+            bool mortar = y % 8 == 7 || (x + (course & 1) * 8) % 16 == 15;
+            uint32_t brick = y < ICON_SIZE / 2 ? 0xFF2050D0 : 0xFF20A040;
+            row[x] = mortar ? 0xFF303030 : brick;
+        }
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+bool displayoffers(int width, int height)
+{
+    int modes = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < modes; i++) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height &&
+            SDL_BITSPERPIXEL(mode.format) >= 24)
+            return true;
+    }
+    return false;
+}
+
+Uint32 windowflags(int width, int height)
+{
+    if (windowed)
+        return 0;
+    return displayoffers(width, height) ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+bool sameformat(const SDL_Surface* s)
+{
+    const SDL_PixelFormat* f = s->format;
+    return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+}
+
+// The frame scaled to fit the surface, centred, with black bars around it.
+int blitscaled(SDL_Surface* target)
+{
+    int w = target->w, h = target->h;
+    SDL_Rect fit;
+    if (int64_t(w) * frameheight <= int64_t(h) * framewidth) {
+        fit.w = w;
+        fit.h = int(int64_t(frameheight) * w / framewidth);
+    } else {
+        fit.h = h;
+        fit.w = int(int64_t(framewidth) * h / frameheight);
+    }
+    fit.x = (w - fit.w) / 2;
+    fit.y = (h - fit.h) / 2;
+    const SDL_Rect bars[4] = {{0, 0, w, fit.y},
+                              {0, fit.y + fit.h, w, h - fit.y - fit.h},
+                              {0, fit.y, fit.x, fit.h},
+                              {fit.x + fit.w, fit.y, w - fit.x - fit.w, fit.h}};
+    SDL_FillRects(target, bars, 4, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_Rect source = {0, 0, framewidth, frameheight};
+    return SDL_BlitScaled(frame, &source, target, &fit);
+}
+
+int blitframe(SDL_Surface* target)
+{
+    SDL_Rect source = {0, 0, framewidth, frameheight};
+    if (target->w != framewidth || target->h != frameheight)
+        return blitscaled(target);
+    if (!sameformat(target)) {
+        SDL_Rect at = {0, 0, 0, 0};
+        return SDL_BlitSurface(frame, &source, target, &at);
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+        return -1;
+    const uint8_t* from = static_cast<const uint8_t*>(frame->pixels);
+    uint8_t* to = static_cast<uint8_t*>(target->pixels);
+    size_t rowbytes = size_t(framewidth) * 4;
+    for (int y = 0; y < frameheight; y++)
+        memcpy(to + size_t(y) * target->pitch, from + size_t(y) * frame->pitch, rowbytes);
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+    return 0;
+}
+
+// Copies the frame into the window and shows it; false when the window's
+// surface is gone (resized, lost) and must be fetched again.
+bool showframe()
+{
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    return target && blitframe(target) == 0 && SDL_UpdateWindowSurface(window) == 0;
+}
+
+void setactive(int active)
+{
+    appactive = active;
+    inputfocus(active);
+}
+
+void windowevent(const SDL_WindowEvent& e)
+{
+    switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: setactive(1); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        if (appactive)
+            setactive(0);
+        break;
+    case SDL_WINDOWEVENT_CLOSE: closepending = true; break;
+    default: break;
+    }
+}
+
+// The window's own close: every service stops in reverse order of start, then
+// the loop ends.
+void closewindow()
+{
+    if (closing)
+        return;
+    closing = true;
+    releasemouse();
+    shutdowninput();
+    shutdownsound();
+    shutdownvideo();
+    if (shutdownhook)
+        shutdownhook();
+    quitrequested = 1;
+    closepending = false;
+    closing = false;
+}
+
+}  // namespace
+
+SDL_Window* gamewindow()
+{
+    return window;
+}
+
+int initvideo(int width, int height)
+{
+    (void)fatalboxinstalled;
+    shutdownvideo();
+    if (width <= 0 || height <= 0) {
+        videofailure(0x80070057);
+        return 0;
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        videofailure(1);
+        return 0;
+    }
+    window = SDL_CreateWindow("Brickfray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              windowflags(width, height));
+    if (!window) {
+        videofailure(2);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 0;
+    }
+    seticon();
+    SDL_ShowCursor(SDL_DISABLE);
+    framewidth = width;
+    frameheight = height;
+    frame = SDL_CreateRGBSurfaceWithFormat(0, width | 1, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (!frame)
+        return -1;
+    SDL_FillRect(frame, nullptr, 0);
+    appactive = 1;
+    closepending = false;
+    quitrequested = 0;
+    return 1;
+}
+
+int lockframe(uint8_t** pixels, int* pitch)
+{
+    unlockframe();
+    if (!frame || SDL_LockSurface(frame) != 0)
+        return -1;
+    framelocked = true;
+    *pixels = static_cast<uint8_t*>(frame->pixels);
+    *pitch = frame->pitch;
+    return 1;
+}
+
+void unlockframe()
+{
+    if (!framelocked)
+        return;
+    SDL_UnlockSurface(frame);
+    framelocked = false;
+}
+
+void presentframe()
+{
+    unlockframe();
+    if (!window || !frame)
+        return;
+    // A lost surface comes back on the next fetch: one more try, else the
+    // frame is dropped.
+    if (!showframe())
+        showframe();
+}
+
+void pumpmessages()
+{
+    if (closepending)
+        closewindow();
+    if (!window)
+        return;
+    SDL_Event e;
+    while (window && SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT)
+            closepending = true;
+        else if (e.type == SDL_WINDOWEVENT)
+            windowevent(e.window);
+        else
+            inputevent(e);
+        if (closepending)
+            closewindow();
+    }
+}
+
+void requestquit()
+{
+    closepending = true;
+}
+
+void shutdownvideo()
+{
+    unlockframe();
+    if (frame)
+        SDL_FreeSurface(frame);
+    frame = nullptr;
+    if (window) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    appactive = 0;
+}
+
+void setshutdownhook(void (*hook)())
+{
+    shutdownhook = hook;
+}
+
+void showmessage(const char* title, const char* text)
+{
+    size_t n = strlen(text);
+    fprintf(stderr, "%s: %s%s", title, text, n && text[n - 1] == '\n' ? "" : "\n");
+    if (displayexists())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
+}

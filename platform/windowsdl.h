@@ -1,0 +1,6 @@
+#pragma once
+// Inside the platform library and its tests: the SDL window behind window.h.
+#include <SDL.h>
+
+// The game window, or none before initvideo and after shutdownvideo.
+SDL_Window* gamewindow();

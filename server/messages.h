@@ -1,3 +1,0 @@
-#pragma once
-// Receive dispatch: one client message from slot by its id.
-void handlemessage(int slot, const unsigned char* data, int length);
