@@ -1,5 +1,7 @@
 // The first-person layer: gun sight or crosshair, the carried intel, the tool
 // bar while switching, and the held tool with its bob, light and animation.
+#include <cmath>
+
 #include "client/control.h"
 #include "client/hudparts.h"
 #include "platform/input.h"
@@ -82,8 +84,9 @@ void drawsight(const PlayerState& self)
         float interval = weaponfloat(self.weapon, WEAPON_FIRE_INTERVAL);
         k = 0.75f + 0.25f * (self.toolbusyuntil + interval - client.now) / interval;
     }
-    int32_t xscale = int32_t(float(xres) / SIGHT_WIDTH * k * 65536.0f);
-    int32_t yscale = int32_t(float(yres) / SIGHT_HEIGHT * k * 65536.0f);
+    // Scales rounded up, so that the picture still reaches every screen edge.
+    int32_t xscale = int32_t(std::ceil(float(xres) / SIGHT_WIDTH * k * 65536.0f));
+    int32_t yscale = int32_t(std::ceil(float(yres) / SIGHT_HEIGHT * k * 65536.0f));
     drawimage(int32_t(xres) << 15, sight.height, sight.pixels, sight.width * 4, sight.width,
               int32_t(sight.width) << 15, int32_t(sight.height) << 15, int32_t(yres) << 15, xscale, yscale,
               0xFFFFFFFFu);

@@ -2,6 +2,7 @@
 
 #include "net/master.h"
 #include "platform/clock.h"
+#include "server/budget.h"
 #include "server/chat.h"
 #include "server/commands.h"
 #include "server/consoleinput.h"
@@ -21,12 +22,23 @@
 namespace {
 
 constexpr float TICK_SECONDS = 1.0f / 60.0f;
+// Every pending event is handled in its tick; this bound only keeps a storm of
+// datagrams from holding one tick for ever (what is left waits for the next).
+constexpr int EVENTS_PER_TICK_MAX = 8192;
 
-void servicegamehost()
+void received(int slot, const uint8_t* data, int length)
 {
-    ENetEvent event;
-    if (enet_host_service(server.game.host, &event, 0) <= 0)
+    if (!budgetspend(slot)) {
+        char reason[64];
+        snprintf(reason, sizeof reason, "more than %d messages a second", MESSAGE_BUDGET_PER_SECOND);
+        dropplayer(slot, reason);
         return;
+    }
+    handlemessage(slot, data, length);
+}
+
+void handleevent(ENetEvent& event)
+{
     int slot;
     switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
@@ -40,12 +52,19 @@ void servicegamehost()
     case ENET_EVENT_TYPE_RECEIVE:
         slot = peerslot(event.peer);
         if (slot >= 0)
-            handlemessage(slot, event.packet->data, int(event.packet->dataLength));
+            received(slot, event.packet->data, int(event.packet->dataLength));
         enet_packet_destroy(event.packet);
         break;
     default:
         break;
     }
+}
+
+void servicegamehost()
+{
+    ENetEvent event;
+    for (int i = 0; i < EVENTS_PER_TICK_MAX && enet_host_service(server.game.host, &event, 0) > 0; i++)
+        handleevent(event);
 }
 
 void updateplayers(int64_t second)
@@ -84,6 +103,7 @@ void servertick()
         printf("%s", MASTER_DISCONNECT_TEXT);
         consolereprint();
     }
+    budgetrefill(server.dt);
     servicegamehost();
     int64_t second = serversecond();
     votecheck();

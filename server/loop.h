@@ -3,7 +3,7 @@
 
 // Runs until "quit"; returns 0.
 int serverloop();
-// One tick at server.now with server.dt: one network event, timers, players,
+// One tick at server.now with server.dt: every pending network event, timers, players,
 // objects, grenades and floating chunks.
 void servertick();
 // Game host, master link and the rest at the end of the program.

@@ -2,6 +2,7 @@
 
 #include "net/connection.h"
 #include "net/messages.h"
+#include "server/budget.h"
 #include "server/joinsequence.h"
 #include "server/rules.h"
 #include "server/send.h"
@@ -62,6 +63,7 @@ void playeraccept(const ENetEvent& event)
     consolereprint();
     server.playercount++;
     clearslot(slot, peer);
+    budgetreset(slot);
     peer->data = &players[slot].playerid;
     server.masterpending = 1;
     // A map whose rows do not fit a message cannot be sent; the peer is dropped.
@@ -71,27 +73,13 @@ void playeraccept(const ENetEvent& event)
     }
 }
 
-void removeplayer(int slot, int kicked)
+namespace {
+
+// What every removal shares once its notice is printed.
+void freeslot(int slot)
 {
     PlayerState& p = players[slot];
-    if (!p.connected)
-        return;
     ENetPeer* peer = p.peer;
-    if (kicked) {
-        server.lastkickedip = peer ? peer->address.host : 0;
-        if (peer) {
-            peer->data = nullptr;
-            netreset(peer);
-        }
-        char text[32];
-        snprintf(text, sizeof text, "%s kicked", p.name);
-        sendservertext(text);
-        printf("\nPlayer %i kicked\n", slot);
-        if (slot == server.votetarget)
-            server.votetarget = -1;
-    } else {
-        printf("\nPlayer %i disconnected\n", slot);
-    }
     server.playercount--;
     p.connected = 0;
     server.masterpending = 1;
@@ -104,4 +92,47 @@ void removeplayer(int slot, int kicked)
         sendset(TO_ALL, -1, out, int(encodeplayerleft(PlayerLeftMessage{slot}, out)), SEND_RELIABLE);
         dropintel(slot);
     }
+}
+
+// The peer is dropped at once; whatever it still has queued is ignored.
+void resetpeer(ENetPeer* peer)
+{
+    if (peer) {
+        peer->data = nullptr;
+        netreset(peer);
+    }
+}
+
+} // namespace
+
+void removeplayer(int slot, int kicked)
+{
+    PlayerState& p = players[slot];
+    if (!p.connected)
+        return;
+    if (kicked) {
+        server.lastkickedip = p.peer ? p.peer->address.host : 0;
+        resetpeer(p.peer);
+        char text[32];
+        snprintf(text, sizeof text, "%s kicked", p.name);
+        sendservertext(text);
+        printf("\nPlayer %i kicked\n", slot);
+        if (slot == server.votetarget)
+            server.votetarget = -1;
+    } else {
+        printf("\nPlayer %i disconnected\n", slot);
+    }
+    freeslot(slot);
+}
+
+void dropplayer(int slot, const char* reason)
+{
+    PlayerState& p = players[slot];
+    if (!p.connected)
+        return;
+    resetpeer(p.peer);
+    printf("\nPlayer %i disconnected: %s\n", slot, reason);
+    if (slot == server.votetarget)
+        server.votetarget = -1;
+    freeslot(slot);
 }

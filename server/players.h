@@ -6,6 +6,9 @@
 // game state are queued for it.
 void playeraccept(const ENetEvent& event);
 void removeplayer(int slot, int kicked);
+// Drops a misbehaving client at once (its peer is reset, its address stays
+// welcome) with a console line giving the reason.
+void dropplayer(int slot, const char* reason);
 // Slot of a peer from its user data, -1 when it has none.
 int peerslot(const _ENetPeer* peer);
 // After a console notice: the line typed so far, when there is one.

@@ -443,20 +443,26 @@ TEST(PngWriter, PicturesReadBackThroughLibpngAndOurDecoder)
     const int w = 37, h = 23;
     std::vector<uint32_t> picture(size_t(w) * h);
     for (size_t i = 0; i < picture.size(); i++)
-        picture[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
-    std::string path = std::string(BUILD_DIR) + "/pngwriter_roundtrip.png";
-    ASSERT_EQ(writepng(path.c_str(), picture.data(), w * 4, w, h), 1);
-    std::vector<uint8_t> file = readfile(path);
-    Reference ref = referencedecode(file);
-    ASSERT_TRUE(ref.ok);
-    ASSERT_EQ(ref.width, uint32_t(w));
-    std::vector<uint32_t> ours;
-    ASSERT_EQ(guardeddecode(file, w, h, &ours), 0);
-    for (size_t i = 0; i < picture.size(); i++) {
-        ASSERT_EQ(ref.pixels[i], picture[i] | 0xFF000000u) << i;
-        ASSERT_EQ(ours[i], picture[i] | 0xFF000000u) << i;
+        picture[i] = uint32_t(i * 2654435761u);
+    // Without alpha the top byte is dropped and reads back opaque; with it it is kept.
+    for (bool withalpha : {false, true}) {
+        SCOPED_TRACE(withalpha ? "RGBA" : "RGB");
+        std::string path = std::string(BUILD_DIR) + (withalpha ? "/pngwriter_rgba.png" : "/pngwriter_rgb.png");
+        auto write = withalpha ? writepngalpha : writepng;
+        ASSERT_EQ(write(path.c_str(), picture.data(), w * 4, w, h), 1);
+        std::vector<uint8_t> file = readfile(path);
+        Reference ref = referencedecode(file);
+        ASSERT_TRUE(ref.ok);
+        ASSERT_EQ(ref.width, uint32_t(w));
+        std::vector<uint32_t> ours;
+        ASSERT_EQ(guardeddecode(file, w, h, &ours), 0);
+        for (size_t i = 0; i < picture.size(); i++) {
+            uint32_t expected = withalpha ? picture[i] : (picture[i] | 0xFF000000u);
+            ASSERT_EQ(ref.pixels[i], expected) << i;
+            ASSERT_EQ(ours[i], expected) << i;
+        }
+        EXPECT_EQ(write("/nonexistent-folder/x.png", picture.data(), w * 4, w, h), 0);
     }
-    EXPECT_EQ(writepng("/nonexistent-folder/x.png", picture.data(), w * 4, w, h), 0);
 }
 
 } // namespace

@@ -1,0 +1,119 @@
+// The first-person layer and the whole HUD on screens of every size: the
+// crosshair, the gun sight with its recoil kick, and no pixel outside the screen.
+#include <string>
+
+#include "client/hud.h"
+#include "client/hudparts.h"
+#include "hudscreen.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "render/render.h"
+#include "simulation/weapons.h"
+
+namespace {
+
+class HudView : public HudScreen {
+protected:
+    void SetUp() override
+    {
+        HudScreen::SetUp();
+        spawnlocal(0, 256, 256, FLAT_TOP - 2);
+    }
+    // First transparent column of the sight's window, on the middle row.
+    int windowleft()
+    {
+        for (int x = 0; x < width; x++)
+            if (at(x, height / 2) != SIGHT_COLOUR)
+                return x;
+        return -1;
+    }
+};
+
+TEST_F(HudView, CrosshairCentredWhenNotAiming)
+{
+    drawhud();
+    EXPECT_EQ(count(392, 292, 408, 308, CROSSHAIR_COLOUR), 256);
+    EXPECT_EQ(count(0, 0, 800, 600, CROSSHAIR_COLOUR), 256);
+    EXPECT_EQ(count(0, 0, 800, 600, SIGHT_COLOUR), 0);
+}
+
+TEST_F(HudView, SightJumpsAfterAShotAndSettles)
+{
+    client.aiming = 1;
+    const float interval = weaponfloat(WEAPON_SEMI, WEAPON_FIRE_INTERVAL);
+    struct Case {
+        float busyfromnow; // toolbusyuntil - now
+        int left;          // first column of the window at 800 x 600
+    };
+    // The 400-pixel window scales with k = 1.25 just after a shot, 1 once settled.
+    const Case cases[] = {{interval, 150}, {interval / 2, 175}, {0, 200}, {-0.01f, 200}, {-100, 200}};
+    for (const Case& c : cases) {
+        players[0].toolbusyuntil = client.now + c.busyfromnow;
+        clearscreen();
+        drawhud();
+        // Nearest sampling may take the picture's edge one column further.
+        EXPECT_NEAR(windowleft(), c.left, 1) << "busy for " << c.busyfromnow;
+        EXPECT_EQ(count(0, 0, 800, 600, CROSSHAIR_COLOUR), 0);
+    }
+    // Each weapon shows its own sight; an absent picture shows nothing.
+    players[0].weapon = WEAPON_SMG;
+    players[0].toolbusyuntil = 0;
+    hudimages.sight[1].pixels = nullptr;
+    clearscreen();
+    drawhud();
+    EXPECT_EQ(count(0, 0, 800, 600, SIGHT_COLOUR), 0);
+}
+
+TEST_F(HudView, SightFillsScreensOfOtherSizes)
+{
+    client.aiming = 1;
+    struct Case {
+        int width, height, left;
+    };
+    const Case cases[] = {{400, 300, 100}, {1280, 1024, 320}, {321, 241, 80}};
+    for (const Case& c : cases) {
+        usescreen(c.width, c.height);
+        drawhud();
+        EXPECT_EQ(at(0, 0), SIGHT_COLOUR) << c.width;
+        EXPECT_EQ(at(c.width - 1, c.height - 1), SIGHT_COLOUR) << c.width;
+        EXPECT_NEAR(windowleft(), c.left, 1) << c.width;
+    }
+}
+
+// The busiest frames, on every screen size the client allows: nothing may
+// land outside the screen.
+TEST_F(HudView, NothingIsDrawnOutsideTheScreen)
+{
+    const int sizes[][2] = {{320, 240}, {321, 241}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+    for (int i = 1; i < 32; i++) {
+        addplayer(i, i % 2, float(i * 16 % 512), float(511 - i), "abcdefghijklmno");
+        players[i].centred = players[i].inrange = 1;
+        players[i].score = 99999;
+    }
+    client.revealuntil = wallseconds() + 60;
+    for (int k = 0; k < CHAT_LINES; k++)
+        addchatline(std::string(95, 'W').c_str(), k % 5);
+    for (int i = 0; i < FIXED_OBJECTS; i++)
+        client.objects[i].place.pos = {float(i % 2 ? 510 : 1), float(i < 2 ? 1 : 510), 0};
+    buildmapimage();
+    KeyDown[15] = 1;
+    for (const auto& size : sizes) {
+        for (int state = 0; state < 4; state++) {
+            usescreen(size[0], size[1]);
+            client.mapview = state == 1;
+            client.aiming = state == 2;
+            client.tool = state == 3 ? TOOL_GUN : TOOL_BLOCK;
+            client.joining = client.teammenu = state == 3;
+            client.chatmode = state == 0;
+            strcpy(client.chatinput, "typing_");
+            players[0].eye[0] = state ? 511.9f : 0.0f;
+            players[0].eye[1] = state ? 0.0f : 511.9f;
+            players[0].toolbusyuntil = client.now + 0.5f;
+            players[0].clipammo = 123456, players[0].reserveammo = -99999;
+            drawhud();
+            EXPECT_TRUE(guardintact()) << size[0] << "x" << size[1] << " state " << state;
+        }
+    }
+}
+
+} // namespace
