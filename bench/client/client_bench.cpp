@@ -22,6 +22,7 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
+#include "render/kv6.h"
 #include "render/render.h"
 #include "serverprocess.h"
 #include "simulation/player.h"
@@ -71,7 +72,7 @@ void placeplayers()
     playerspawn(LOCAL, 180, 256);
     for (int slot = 1; slot < MAX_PLAYERS; slot++) {
         playerinit(slot, slot % TOOL_COUNT, slot % 2, slot % 2, 0, 0x7F7F7F, "Other");
-        playerspawn(slot, 200 + (slot % 8) * 4, 244 + (slot / 8) * 6);
+        playerspawn(slot, 204 + (slot % 8) * 4, 248 + (slot / 8) * 4);
     }
     players[LOCAL].forward[0] = 1, players[LOCAL].forward[1] = 0, players[LOCAL].forward[2] = 0.15f;
     players[LOCAL].right[0] = 0, players[LOCAL].right[1] = 1, players[LOCAL].right[2] = 0;
@@ -83,7 +84,7 @@ void placeplayers()
     client.objectcount = OBJECTS_IN_VIEW;
     for (int i = 0; i < OBJECTS_IN_VIEW; i++) {
         WorldObject& o = client.objects[i];
-        float x = 196 + float(i % 4) * 6, y = 248 + float(i / 4) * 5;
+        float x = 212 + float(i % 4) * 6, y = 251 + float(i / 4) * 3;
         o.place.pos = {x, y, float(maptopz(int(x), int(y))) - 1};
         if (i >= FIXED_OBJECTS) {
             // Grenades resting on the ground, far from exploding.
@@ -111,6 +112,19 @@ void BM_ClientFrame(benchmark::State& state)
         client.lastframe = gametime - 0.02f; // a frame is due
         clientframe();
     }
+    // What the last frame had in view (seen from the local eye again: the HUD
+    // moved the camera).
+    const PlayerState& me = players[LOCAL];
+    setview({me.eye[0], me.eye[1], me.eye[2]}, {me.right[0], me.right[1], me.right[2]},
+            {me.down[0], me.down[1], me.down[2]}, {me.forward[0], me.forward[1], me.forward[2]}, xres / 2, yres / 2,
+            xres / 2);
+    int shown = 0, visible = 0;
+    for (int slot = 1; slot < MAX_PLAYERS; slot++)
+        shown += players[slot].onscreen;
+    for (int i = 0; i < client.objectcount; i++)
+        visible += modelvisible(client.objects[i].place);
+    state.counters["players_in_view"] = shown;
+    state.counters["objects_in_view"] = visible;
     shutdowninput();
     shutdownvideo();
 }

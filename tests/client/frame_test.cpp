@@ -130,11 +130,11 @@ TEST_F(Frame, TwoFramesLessThanASixtiethApartChangeNothing)
     clientframe();
     sendservertext(s, "Votecast Over");
 
+    clocknow();
+    client.lastframe = gametime; // the last frame ran just now
     std::vector<uint8_t> before(sizeof client + sizeof players);
     memcpy(before.data(), &client, sizeof client);
     memcpy(before.data() + sizeof client, players, sizeof players);
-    clocknow();
-    client.lastframe = gametime; // the last frame ran just now
     int64_t start = clockcounter();
     clientframe();
     int64_t took = clockcounter() - start;
@@ -167,17 +167,27 @@ void printappliedline()
     fprintf(stderr, "applied: %s\n", client.chatlines[0].text);
 }
 
+// The server's last text arrives before its disconnect: the client shows the
+// text, then stops with the disconnect message.
 TEST_F(Frame, ADisconnectAfterDataAppliesTheDataThenStops)
 {
     LoopbackServer s;
     ASSERT_TRUE(connectloopback(s));
     sendservertext(s, "Need 2 more votes");
-    enet_peer_disconnect(s.peer, 0);
-    enet_host_flush(s.server.host);
-    sleepms(20);
+    enet_peer_disconnect_later(s.peer, 0); // once the text is acknowledged
     setshutdownhook(printappliedline);
-    framedue();
-    EXPECT_EXIT(clientframe(), ::testing::ExitedWithCode(0),
+    auto play = [&] {
+        for (int i = 0; i < 500; i++) {
+            ENetEvent e;
+            while (enet_host_service(s.server.host, &e, 0) > 0)
+                if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(e.packet);
+            framedue();
+            clientframe();
+            sleepms(2);
+        }
+    };
+    EXPECT_EXIT(play(), ::testing::ExitedWithCode(0),
                 "Server disconnect or kick: also check latest game version.*applied: Need 2 more votes");
 }
 

@@ -32,7 +32,9 @@ bool onpath(const char* tool)
 
 std::string displayname(const XDisplay& d)
 {
-    return ":" + std::to_string(d.number);
+    char name[16];
+    snprintf(name, sizeof name, ":%d", d.number);
+    return name;
 }
 
 void readavailable(ClientProcess& c, int waitms)

@@ -47,13 +47,22 @@ Picture parkedview(float dx = 0)
     return p;
 }
 
-// Share of equal pixels in rows y0..y1 of the two pictures.
-double samerows(const Picture& a, const Picture& b, int y0, int y1)
+// While the team menu is open the HUD covers the middle of the screen with
+// the two spinning team models, their texts above and below and the help
+// text; the world shows between and beside them.
+struct Area {
+    int x0, y0, x1, y1; // inclusive
+};
+constexpr Area WORLD_AREAS[] = {{330, 360, 470, 445}, {700, 300, 799, 510}, {0, 380, 70, 510}};
+
+// Share of equal pixels of the two pictures in the areas the HUD leaves free.
+double sameworld(const Picture& a, const Picture& b)
 {
     int same = 0, all = 0;
-    for (int y = y0; y <= y1; y++)
-        for (int x = 0; x < a.width; x++, all++)
-            same += a.at(x, y) == b.at(x, y);
+    for (const Area& r : WORLD_AREAS)
+        for (int y = r.y0; y <= r.y1; y++)
+            for (int x = r.x0; x <= r.x1; x++, all++)
+                same += a.at(x, y) == b.at(x, y);
     return double(same) / all;
 }
 
@@ -94,28 +103,30 @@ protected:
     }
 };
 
-// The band below the horizon and above the menu texts shows open country;
-// the two spinning team models cover a little of it.
+// Rows that hold only the world while the map downloads (the progress line
+// and its text lie above them).
 constexpr int BAND_TOP = HEIGHT / 2 + 8, BAND_BOTTOM = HEIGHT * 3 / 4 - 16;
+// The world drawn by the client is the same picture as the reference.
+constexpr double SAME_WORLD = 0.98;
 
 TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
 {
     std::vector<uint8_t> served = withoutshade(savedbytes());
     Picture expected = parkedview();
     Picture elsewhere = parkedview(6);
-    ASSERT_LT(samerows(expected, elsewhere, BAND_TOP, BAND_BOTTOM), 0.6) << "the band tells cameras apart";
+    ASSERT_LT(sameworld(expected, elsewhere), 0.6) << "the areas tell cameras apart";
 
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
     Picture shot;
     ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, 20000, &shot)) << game.text;
     // The world drawn from the parked camera, frame after frame.
     double same = 0;
-    for (int tries = 0; tries < 50 && same < 0.85; tries++) {
+    for (int tries = 0; tries < 50 && same < SAME_WORLD; tries++) {
         usleep(100000);
         ASSERT_TRUE(screenshot(display, &shot));
-        same = samerows(shot, expected, BAND_TOP, BAND_BOTTOM);
+        same = sameworld(shot, expected);
     }
-    EXPECT_GE(same, 0.85) << game.text;
+    EXPECT_GE(same, SAME_WORLD) << game.text;
 
     // The map the client holds is the server's, byte for byte.
     ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus"));
@@ -140,7 +151,7 @@ TEST_F(EndToEnd, TheScreenshotOptionWritesTheDrawnFrameAndQuits)
     ASSERT_TRUE(readpng(dir + "/shot.png", &shot));
     ASSERT_EQ(shot.width, WIDTH);
     ASSERT_EQ(shot.height, HEIGHT);
-    EXPECT_GE(samerows(shot, expected, BAND_TOP, BAND_BOTTOM), 0.85);
+    EXPECT_GE(sameworld(shot, expected), SAME_WORLD);
 }
 
 TEST_F(EndToEnd, F12WritesAScreenshotIntoTheGameFolder)
@@ -170,7 +181,7 @@ TEST_F(EndToEnd, F12WritesAScreenshotIntoTheGameFolder)
     Picture saved;
     ASSERT_TRUE(readpng(dir + "/screenshots/" + name, &saved));
     EXPECT_EQ(saved.width, WIDTH);
-    EXPECT_GE(samerows(saved, parkedview(), BAND_TOP, BAND_BOTTOM), 0.85);
+    EXPECT_GE(sameworld(saved, parkedview()), SAME_WORLD);
     ASSERT_TRUE(xdotool(display, "key Escape"));
     ASSERT_TRUE(clientwaitexit(game, 10000));
 }
