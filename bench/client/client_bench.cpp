@@ -25,6 +25,7 @@
 #include "render/kv6.h"
 #include "render/render.h"
 #include "serverprocess.h"
+#include "testfiles.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
 #include "world/mapfile.h"
@@ -147,14 +148,7 @@ long residentkib()
 void BM_JoinToFirstFrame(benchmark::State& state)
 {
     ServerFolder folder;
-    std::vector<char> bytes;
-    if (FILE* f = fopen(CLIENT_BINARY, "rb")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        fclose(f);
-    }
+    std::vector<uint8_t> bytes = readfile(CLIENT_BINARY);
     folder.client.assign(bytes.begin(), bytes.end());
     std::string dir = makeserverfolder(folder);
     ServerProcess server;

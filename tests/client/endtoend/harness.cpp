@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "testfiles.h"
 #include "world/mapfile.h"
 
 namespace {
@@ -35,23 +36,6 @@ std::string displayname(const XDisplay& d)
     char name[16];
     snprintf(name, sizeof name, ":%d", d.number);
     return name;
-}
-
-void readavailable(ClientProcess& c, int waitms)
-{
-    if (c.output < 0)
-        return;
-    pollfd p{c.output, POLLIN, 0};
-    if (poll(&p, 1, waitms) <= 0)
-        return;
-    char buffer[4096];
-    ssize_t n = read(c.output, buffer, sizeof buffer);
-    if (n > 0) {
-        c.text.append(buffer, size_t(n));
-    } else if (n == 0) {
-        close(c.output);
-        c.output = -1;
-    }
 }
 
 } // namespace
@@ -202,11 +186,6 @@ int waitfordrawn(const XDisplay& d, int y0, int y1, int milliseconds, Picture* p
     return 0;
 }
 
-ClientProcess::~ClientProcess()
-{
-    clientkill(*this);
-}
-
 int startclient(ClientProcess& c, const std::string& dir, const XDisplay& d, const std::vector<std::string>& args)
 {
     int out[2];
@@ -240,67 +219,11 @@ int startclient(ClientProcess& c, const std::string& dir, const XDisplay& d, con
     return c.pid > 0;
 }
 
-int clientwaitfor(ClientProcess& c, const std::string& needle, int milliseconds)
-{
-    long long end = nowms() + milliseconds;
-    while (c.text.find(needle) == std::string::npos) {
-        long long left = end - nowms();
-        if (left <= 0 || c.output < 0)
-            return c.text.find(needle) != std::string::npos;
-        readavailable(c, int(left < 20 ? left : 20));
-    }
-    return 1;
-}
-
-int clientwaitexit(ClientProcess& c, int milliseconds)
-{
-    long long end = nowms() + milliseconds;
-    while (c.pid > 0) {
-        int status;
-        if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
-            while (c.output >= 0)
-                readavailable(c, 50);
-            c.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            c.pid = -1;
-            return 1;
-        }
-        if (nowms() >= end)
-            return 0;
-        readavailable(c, 10);
-    }
-    return 1;
-}
-
-void clientkill(ClientProcess& c)
-{
-    if (c.pid > 0) {
-        kill(c.pid, SIGKILL);
-        clientwaitexit(c, 5000);
-    }
-    if (c.output >= 0)
-        close(c.output);
-    c.output = -1;
-}
-
-std::vector<uint8_t> readfilebytes(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    fclose(f);
-    return bytes;
-}
-
 std::string makegamefolder(const std::string& config)
 {
     ServerFolder folder;
     folder.config = config;
-    std::vector<uint8_t> client = readfilebytes(CLIENT_BINARY);
+    std::vector<uint8_t> client = readfile(CLIENT_BINARY);
     folder.client.assign(client.begin(), client.end());
     std::string dir = makeserverfolder(folder);
     chmod((dir + "/client.exe").c_str(), 0755);

@@ -42,25 +42,17 @@ int readpng(const std::string& path, Picture* picture);
 // Runs xdotool with the arguments on the display; 1 when it succeeded.
 int xdotool(const XDisplay& d, const std::string& arguments);
 
-// The real client running in a game folder.
-struct ClientProcess {
-    pid_t pid = -1;
-    int output = -1; // its standard error and output
-    std::string text;
-    int status = -1; // exit status once ended
+// The real client running in a game folder; its standard output and error
+// are read like the server's (serverwaitfor, serverwaitexit, serverkill).
+struct ClientProcess : ServerProcess {
     ClientProcess() = default;
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;
-    ~ClientProcess();
+    ~ClientProcess() { serverkill(*this); }
 };
 // Starts dir/client.exe with the arguments under display d (SDL's X11
 // driver, OpenAL's null backend).
 int startclient(ClientProcess& c, const std::string& dir, const XDisplay& d, const std::vector<std::string>& args);
-// 1 once the client printed needle.
-int clientwaitfor(ClientProcess& c, const std::string& needle, int milliseconds);
-// 1 once it ended (status in c.status).
-int clientwaitexit(ClientProcess& c, int milliseconds);
-void clientkill(ClientProcess& c);
 
 // A game folder: the server, the real client.exe, the baked assets
 // (kv6/, png/, wav/) and config.ini with the given text.
@@ -71,8 +63,6 @@ int startgameserver(ServerProcess& s, const std::string& dir, const std::string&
 // The client's entry for the local server (127.0.0.1).
 constexpr const char* LOCAL_SERVER_ENTRY = "brick:16777343";
 
-// Bytes of a file, empty when it cannot be read.
-std::vector<uint8_t> readfilebytes(const std::string& path);
 
 // Waits until the screen shows something other than a single colour in the
 // rows y0..y1, or the time is up; 1 with the screenshot in picture.

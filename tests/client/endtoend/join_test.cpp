@@ -9,6 +9,7 @@
 
 #include "harness.h"
 #include "mapfixture.h"
+#include "testfiles.h"
 #include "render/render.h"
 #include "world/voxelmap.h"
 
@@ -96,7 +97,7 @@ protected:
     }
     void TearDown() override
     {
-        clientkill(game);
+        serverkill(game);
         serverkill(server);
         stopdisplay(display);
         removegamefolder(dir);
@@ -134,10 +135,10 @@ TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
     std::string saved = dir + "/vxl/lastsav.vxl";
     ASSERT_TRUE(waitforfile(saved, served.size(), 10000)) << game.text;
     usleep(200000);
-    EXPECT_TRUE(withoutshade(readfilebytes(saved)) == served);
+    EXPECT_TRUE(withoutshade(readfile(saved)) == served);
 
     ASSERT_TRUE(xdotool(display, "key Escape"));
-    ASSERT_TRUE(clientwaitexit(game, 10000)) << game.text;
+    ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
 }
 
@@ -145,7 +146,7 @@ TEST_F(EndToEnd, TheScreenshotOptionWritesTheDrawnFrameAndQuits)
 {
     Picture expected = parkedview();
     ASSERT_TRUE(startclient(game, dir, display, {"--screenshot-after", "20", "shot.png", LOCAL_SERVER_ENTRY}));
-    ASSERT_TRUE(clientwaitexit(game, 30000)) << game.text;
+    ASSERT_TRUE(serverwaitexit(game, 30000)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
     Picture shot;
     ASSERT_TRUE(readpng(dir + "/shot.png", &shot));
@@ -183,7 +184,7 @@ TEST_F(EndToEnd, F12WritesAScreenshotIntoTheGameFolder)
     EXPECT_EQ(saved.width, WIDTH);
     EXPECT_GE(sameworld(saved, parkedview()), SAME_WORLD);
     ASSERT_TRUE(xdotool(display, "key Escape"));
-    ASSERT_TRUE(clientwaitexit(game, 10000));
+    ASSERT_TRUE(serverwaitexit(game, 10000));
 }
 
 // Start-up failures that need no window: the entry and the connection.
@@ -207,7 +208,7 @@ TEST(ClientStartUp, AMissingAddressOrServerStopsWithItsText)
     for (const Case& c : cases) {
         ClientProcess p;
         ASSERT_TRUE(startclient(p, dir, none, c.args));
-        ASSERT_TRUE(clientwaitexit(p, 10000));
+        ASSERT_TRUE(serverwaitexit(p, 10000));
         EXPECT_EQ(p.status, 0) << p.text;
         EXPECT_NE(p.text.find(c.text), std::string::npos) << p.text;
     }
