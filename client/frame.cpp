@@ -67,12 +67,12 @@ void drainnetwork()
 {
     if (!clienthost.host)
         return;
-    ENetEvent event;
-    while (enet_host_service(clienthost.host, &event, 0) > 0) {
-        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-            applyservermessage(event.packet->data, event.packet->dataLength);
-            enet_packet_destroy(event.packet);
-        } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+    NetEvent event;
+    while (netservice(&clienthost, &event, 0) > 0) {
+        if (event.type == NET_EVENT_RECEIVE) {
+            applyservermessage(event.bytes, event.length);
+            neteventdone(&event);
+        } else if (event.type == NET_EVENT_DISCONNECT) {
             clienthost.peer = nullptr; // ENet has let the peer go already
             fatalerror(SERVER_LOST_TEXT);
         }

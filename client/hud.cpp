@@ -7,7 +7,7 @@
 
 #include "client/control.h"
 #include "client/hudparts.h"
-#include "platform/input.h"
+#include "client/keys.h"
 #include "platform/window.h"
 #include "render/draw2d.h"
 #include "render/render.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int KEY_TAB = 15;
 constexpr uint32_t TEAM_TEXT_COLOURS[2] = {0x0000FF, 0x00FF00};
 
 // The palette's top-left corner on the screen, while the block is held.
@@ -36,12 +35,6 @@ void drawpalette()
 }
 
 } // namespace
-
-PlayerState* localstate()
-{
-    int slot = client.localplayer;
-    return slot >= 0 && slot < MAX_PLAYERS ? &players[slot] : nullptr;
-}
 
 int hiddenbaseteam()
 {
@@ -139,7 +132,7 @@ void drawhud()
     if (client.joining) {
         drawhelptext();
         drawscoreboard();
-    } else if (KeyDown[KEY_TAB] && !client.chatmode) {
+    } else if (keyheld(KEY_TAB) && !client.chatmode) {
         drawscoreboard();
     }
     drawchat();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "client/clientstate.h"
+#include "client/localplayer.h"
 
 constexpr int PALETTE_IMAGE_SIZE = 64; // 8 x 8 cells of 8 x 8 pixels
 constexpr int PALETTE_CELL = 8;
@@ -39,8 +40,6 @@ void drawdigits(const char* text, int x, int y, uint32_t colour);
 // Screen width in pixels of a DigitFont text.
 int digitswidth(const char* text);
 
-// The local player's record, or none before the download names it.
-struct PlayerState* localstate();
 // The team whose base the local player does not see on the map, or -1.
 int hiddenbaseteam();
 

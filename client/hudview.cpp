@@ -42,20 +42,6 @@ int firstpersongun(const PlayerState& self)
     return weaponvalue(self.weapon, WEAPON_MODEL_FIRST_PERSON);
 }
 
-int toolusable(const PlayerState& self, int tool)
-{
-    switch (tool) {
-    case TOOL_BLOCK:
-        return self.blocks > 0;
-    case TOOL_GUN:
-        return self.clipammo > 0 || self.reserveammo > 0;
-    case TOOL_GRENADE:
-        return self.grenades > 0;
-    default:
-        return 1;
-    }
-}
-
 // First-person model of a tool, or -1 for a tool number no tool has.
 int toolmodel(const PlayerState& self, int tool)
 {
@@ -105,7 +91,7 @@ void drawtoolbar(const PlayerState& self)
     Vec3 x, y, z;
     spinningaxes(client.now, &x, &y, &z);
     for (const ToolBarEntry& entry : TOOL_BAR) {
-        if (entry.tool != TOOL_SPADE && entry.tool != TOOL_PICKAXE && !toolusable(self, entry.tool))
+        if (!toolusable(self, entry.tool))
             continue;
         if (entry.tool == TOOL_BLOCK)
             tint = uint32_t(client.blockcolour) & 0xFFFFFF;

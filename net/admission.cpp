@@ -17,10 +17,10 @@ int admitslot(uint32_t connectdata, uint32_t release, const PlayerState* slots, 
     return slot;
 }
 
-int admitconnection(const ENetEvent& event, uint32_t release, const PlayerState* slots, uint32_t lastkickedip)
+int admitconnection(const NetEvent& event, uint32_t release, const PlayerState* slots, uint32_t lastkickedip)
 {
-    ENetPeer* peer = event.peer;
-    int slot = admitslot(event.data, release, slots, int(peer->host->peerCount), peer->address.host, lastkickedip);
+    NetPeer* peer = event.peer;
+    int slot = admitslot(event.data, release, slots, netpeerslots(peer), netpeeraddress(peer), lastkickedip);
     if (slot < 0)
         netreset(peer);
     return slot;

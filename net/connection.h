@@ -31,4 +31,4 @@ int admitslot(uint32_t connectdata, uint32_t release, const PlayerState* slots, 
 
 // Server, on a connect event: the admitted slot, or -1 after resetting the
 // peer. The game host's peer count is the player limit.
-int admitconnection(const ENetEvent& event, uint32_t release, const PlayerState* slots, uint32_t lastkickedip);
+int admitconnection(const NetEvent& event, uint32_t release, const PlayerState* slots, uint32_t lastkickedip);

@@ -100,20 +100,19 @@ int downloadreceive(NetHost* client, const DownloadHooks& hooks, DownloadResult*
     *result = {};
     result->state.ownslot = -1;
     Download d{&hooks, result, false, 0, false};
-    ENetEvent event;
-    while (!d.finished && enet_host_service(client->host, &event, NET_WAIT_MS) > 0) {
+    NetEvent event;
+    while (!d.finished && netservice(client, &event, NET_WAIT_MS) > 0) {
         if (hooks.escapeheld && hooks.escapeheld()) {
-            if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
+            neteventdone(&event);
             result->fatal = DOWNLOAD_QUIT_TEXT;
             return -1;
         }
-        if (event.type != ENET_EVENT_TYPE_RECEIVE) {
+        if (event.type != NET_EVENT_RECEIVE) {
             result->fatal = DOWNLOAD_DISCONNECT_TEXT;
             return -1;
         }
-        result->fatal = takepacket(&d, event.packet->data, event.packet->dataLength);
-        enet_packet_destroy(event.packet);
+        result->fatal = takepacket(&d, event.bytes, event.length);
+        neteventdone(&event);
         if (result->fatal)
             return -1;
     }

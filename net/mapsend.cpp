@@ -11,7 +11,7 @@ uint8_t staging[MAP_ROW_STAGING_BYTES];
 
 } // namespace
 
-int sendmap(NetHost* game, ENetPeer* peer)
+int sendmap(NetHost* game, NetPeer* peer)
 {
     for (int y = 0; y < MAP_SIZE; y++) {
         staging[0] = MSG_MAPDATA;
@@ -50,7 +50,7 @@ int collectplayerrecords(const PlayerState* slots, int receiver, PlayerRecordMes
     return count;
 }
 
-int sendgamestate(ENetPeer* peer, const PlayerRecordMessage* records, int count, const GameStateMessage& state)
+int sendgamestate(NetPeer* peer, const PlayerRecordMessage* records, int count, const GameStateMessage& state)
 {
     uint8_t bytes[MESSAGE_MAX_BYTES];
     for (int i = 0; i < count; i++)

@@ -18,7 +18,7 @@ constexpr int MAP_ROWS_PER_FLUSH = 64;
 // Server: queues the rows y = 0..511 to peer reliably, flushing the host every
 // 64 rows. 0 when all are queued; -1 when a row does not fit the staging buffer
 // or a send fails: no later row is sent and the caller drops the peer.
-int sendmap(NetHost* game, ENetPeer* peer);
+int sendmap(NetHost* game, NetPeer* peer);
 
 // The records of every slot other than receiver that is connected and joined
 // (team >= 0), in slot order; answers their number.
@@ -26,7 +26,7 @@ int collectplayerrecords(const PlayerState* slots, int receiver, PlayerRecordMes
 
 // Server: queues the records, then the game state. 0 on success, -1 when a
 // send fails.
-int sendgamestate(ENetPeer* peer, const PlayerRecordMessage* records, int count, const GameStateMessage& state);
+int sendgamestate(NetPeer* peer, const PlayerRecordMessage* records, int count, const GameStateMessage& state);
 
 // Fatal texts of the download; the caller ends the program with them.
 constexpr const char* DOWNLOAD_QUIT_TEXT = "Quit map transfer";

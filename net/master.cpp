@@ -7,6 +7,8 @@
 #include "net/wire.h"
 #include "platform/config.h"
 
+#include <enet/enet.h>
+
 void masterhostname(char* name, int size)
 {
     if (!readconfigvalue(MASTER_HOST_KEY, name, size))

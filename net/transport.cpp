@@ -1,5 +1,7 @@
-// Host set-up, sends and connection ends over ENet.
+// Host set-up, sends, events and connection ends over ENet.
 #include "net/transport.h"
+
+#include <enet/enet.h>
 
 int netstartup()
 {
@@ -26,12 +28,20 @@ int nethostcreate(NetHost* net, const ENetAddress* address, int peers)
     return 0;
 }
 
-int gamehostcreate(NetHost* game, int maxplayers, uint16_t port)
+int nethostbind(NetHost* net, const char* ip, uint16_t port, int peers)
 {
+    *net = {};
     ENetAddress address;
     address.host = ENET_HOST_ANY;
     address.port = port;
-    return nethostcreate(game, &address, maxplayers);
+    if (ip && enet_address_set_host_ip(&address, ip) != 0)
+        return -1;
+    return nethostcreate(net, &address, peers);
+}
+
+int gamehostcreate(NetHost* game, int maxplayers, uint16_t port)
+{
+    return nethostbind(game, nullptr, port, maxplayers);
 }
 
 void nethostdestroy(NetHost* net)
@@ -65,26 +75,114 @@ int sendpacket(ENetPeer* peer, const void* bytes, size_t length, uint32_t flags)
 
 } // namespace
 
-int sendreliable(ENetPeer* peer, const void* bytes, size_t length)
+int sendreliable(NetPeer* peer, const void* bytes, size_t length)
 {
     return sendpacket(peer, bytes, length, ENET_PACKET_FLAG_RELIABLE);
 }
 
-int sendunsequenced(ENetPeer* peer, const void* bytes, size_t length)
+int sendunsequenced(NetPeer* peer, const void* bytes, size_t length)
 {
     return sendpacket(peer, bytes, length, ENET_PACKET_FLAG_UNSEQUENCED);
 }
 
-void broadcast(NetHost* net, ENetPacket* packet)
+void sendmany(NetPeer* const* peers, int count, const void* bytes, size_t length, int reliable)
 {
-    // ENet's broadcast sends to connected peers only and frees an untaken packet.
-    enet_host_broadcast(net->host, 0, packet);
+    if (length == 0 || count == 0)
+        return;
+    ENetPacket* packet =
+        enet_packet_create(bytes, length, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (!packet)
+        return;
+    // Each queued send holds a reference; a packet nobody took is freed here.
+    for (int i = 0; i < count; i++)
+        enet_peer_send(peers[i], 0, packet);
+    if (packet->referenceCount == 0)
+        enet_packet_destroy(packet);
 }
 
 void broadcastreliable(NetHost* net, const void* bytes, size_t length)
 {
+    if (length == 0)
+        return;
+    // ENet's broadcast sends to connected peers only and frees an untaken packet.
     if (ENetPacket* packet = enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE))
-        broadcast(net, packet);
+        enet_host_broadcast(net->host, 0, packet);
+}
+
+int netservice(NetHost* net, NetEvent* event, int timeoutms)
+{
+    *event = {};
+    ENetEvent e;
+    int r = enet_host_service(net->host, &e, enet_uint32(timeoutms));
+    if (r <= 0)
+        return r;
+    event->peer = e.peer;
+    event->data = e.data;
+    switch (e.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        event->type = NET_EVENT_CONNECT;
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        event->type = NET_EVENT_DISCONNECT;
+        break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        event->type = NET_EVENT_RECEIVE;
+        event->packet = e.packet;
+        event->bytes = e.packet->data;
+        event->length = e.packet->dataLength;
+        break;
+    default:
+        event->type = NET_EVENT_NONE;
+        break;
+    }
+    return 1;
+}
+
+void neteventdone(NetEvent* event)
+{
+    if (event->packet)
+        enet_packet_destroy(event->packet);
+    event->packet = nullptr;
+    event->bytes = nullptr;
+    event->length = 0;
+}
+
+NetPeer* netconnect(NetHost* net, uint32_t address, uint16_t port, uint32_t data)
+{
+    ENetAddress to;
+    to.host = address;
+    to.port = port;
+    return enet_host_connect(net->host, &to, 1, data);
+}
+
+uint32_t netpeeraddress(const NetPeer* peer)
+{
+    return peer->address.host;
+}
+
+uint16_t netpeerport(const NetPeer* peer)
+{
+    return peer->address.port;
+}
+
+int netpeerslots(const NetPeer* peer)
+{
+    return int(peer->host->peerCount);
+}
+
+void netpeersetdata(NetPeer* peer, void* data)
+{
+    peer->data = data;
+}
+
+void* netpeerdata(const NetPeer* peer)
+{
+    return peer->data;
+}
+
+uint32_t nethostreceived(const NetHost* net)
+{
+    return net->host->totalReceivedData;
 }
 
 void netflush(NetHost* net)
@@ -92,12 +190,12 @@ void netflush(NetHost* net)
     enet_host_flush(net->host);
 }
 
-void netdisconnect(ENetPeer* peer)
+void netdisconnect(NetPeer* peer)
 {
     enet_peer_disconnect(peer, 0);
 }
 
-void netreset(ENetPeer* peer)
+void netreset(NetPeer* peer)
 {
     enet_peer_reset(peer);
 }
@@ -107,15 +205,14 @@ void netclose(NetHost* link)
     if (!link->host || !link->peer)
         return;
     netdisconnect(link->peer);
-    ENetEvent event;
+    NetEvent event;
     for (;;) {
-        if (enet_host_service(link->host, &event, NET_WAIT_MS) <= 0) {
+        if (netservice(link, &event, NET_WAIT_MS) <= 0) {
             netreset(link->peer);
             break;
         }
-        if (event.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(event.packet);
-        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+        neteventdone(&event);
+        if (event.type == NET_EVENT_DISCONNECT)
             break;
     }
     link->peer = nullptr;

@@ -1,17 +1,36 @@
 #pragma once
-// The ENet transport both programs use: one host per link, channel 0 only,
-// unlimited bandwidth, the range coder on every host.
+// The transport both programs use: one host per link, channel 0 only,
+// unlimited bandwidth, the range coder on every host. It runs over ENet, which
+// stays behind this header: callers see hosts, peers and events, never the
+// library's own records.
 #include <cstddef>
 #include <cstdint>
 
-#include <enet/enet.h>
-
 #include "net/protocol.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+struct _ENetPacket;
+struct _ENetAddress;
+using NetPeer = _ENetPeer;
 
 // A host and, for the client and master links, the one peer it talks to.
 struct NetHost {
-    ENetHost* host;
-    ENetPeer* peer;
+    _ENetHost* host;
+    NetPeer* peer;
+};
+
+enum NetEventType { NET_EVENT_NONE, NET_EVENT_CONNECT, NET_EVENT_DISCONNECT, NET_EVENT_RECEIVE };
+
+// One event of a host. A received message's bytes stay valid until
+// neteventdone, which every receive event must be given.
+struct NetEvent {
+    NetEventType type;
+    NetPeer* peer;
+    uint32_t data; // connect and disconnect: the peer's 32-bit data
+    const uint8_t* bytes;
+    size_t length;
+    _ENetPacket* packet;
 };
 
 // Wait of the blocking services: connecting, downloading, disconnecting.
@@ -24,7 +43,10 @@ void netshutdown();
 // Creates a host bound to address (nullptr: any local port, no listening) with
 // the given peer slots and switches the range coder on. 0 on success; -1 when
 // the host or the coder cannot be made, leaving net empty.
-int nethostcreate(NetHost* net, const ENetAddress* address, int peers);
+int nethostcreate(NetHost* net, const _ENetAddress* address, int peers);
+// The same bound to an IPv4 address in dotted form (nullptr: all local
+// addresses) and port (0: any free port).
+int nethostbind(NetHost* net, const char* ip, uint16_t port, int peers);
 void nethostdestroy(NetHost* net);
 // The server's game host: all local addresses, one peer slot per player.
 int gamehostcreate(NetHost* game, int maxplayers, uint16_t port = GAME_PORT);
@@ -34,20 +56,42 @@ uint16_t nethostport(const NetHost* net);
 // Copies the bytes into a reliable or unsequenced packet and queues it on
 // channel 0. 0 when queued; -1 for an empty message or when the peer refused
 // it (the packet is freed).
-int sendreliable(ENetPeer* peer, const void* bytes, size_t length);
-int sendunsequenced(ENetPeer* peer, const void* bytes, size_t length);
+int sendreliable(NetPeer* peer, const void* bytes, size_t length);
+int sendunsequenced(NetPeer* peer, const void* bytes, size_t length);
+// One packet of the bytes to each of count peers, reliable or unsequenced.
+void sendmany(NetPeer* const* peers, int count, const void* bytes, size_t length, int reliable);
 
-// Hands the packet to every fully connected peer of the host on channel 0,
-// peers still downloading the map included; a packet nobody took is freed.
-void broadcast(NetHost* net, ENetPacket* packet);
-// The same for a reliable copy of the bytes.
+// A reliable copy of the bytes to every fully connected peer of the host on
+// channel 0, peers still downloading the map included.
 void broadcastreliable(NetHost* net, const void* bytes, size_t length);
+
+// Waits up to timeoutms for one event of the host (0: only what is pending).
+// 1 with an event, 0 when none came, -1 on a socket failure.
+int netservice(NetHost* net, NetEvent* event, int timeoutms);
+// Releases a received message.
+void neteventdone(NetEvent* event);
+
+// Connects the host to (address, port), IPv4 in network byte order, with the
+// 32-bit connect data; the connect event comes from netservice. nullptr when
+// the connect cannot be started.
+NetPeer* netconnect(NetHost* net, uint32_t address, uint16_t port, uint32_t data);
+
+// A peer's IPv4 address in network byte order and UDP port.
+uint32_t netpeeraddress(const NetPeer* peer);
+uint16_t netpeerport(const NetPeer* peer);
+// The peer slots of the peer's host.
+int netpeerslots(const NetPeer* peer);
+// The program's own reference kept with a peer (nullptr: none).
+void netpeersetdata(NetPeer* peer, void* data);
+void* netpeerdata(const NetPeer* peer);
+// Bytes the host has received so far, for measurements.
+uint32_t nethostreceived(const NetHost* net);
 
 void netflush(NetHost* net);
 // Polite disconnect (data 0): the other side gets a disconnect event.
-void netdisconnect(ENetPeer* peer);
+void netdisconnect(NetPeer* peer);
 // Drops the peer at once without telling the other side.
-void netreset(ENetPeer* peer);
+void netreset(NetPeer* peer);
 
 // Ends the link of a one-peer host: polite disconnect, then 2500 ms waits
 // while events keep coming, until the disconnect is confirmed; received

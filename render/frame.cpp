@@ -6,18 +6,10 @@
 #include "platform/fatal.h"
 #include "render/rounding.h"
 #include "render/render.h"
+#include "render/vec3math.h"
 
 FrameTarget frametarget;
 ViewCamera viewcamera;
-
-namespace {
-
-Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 scale(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
-} // namespace
 
 void voxsetframebuffer(int pitch, void* pixels)
 {

@@ -2,24 +2,27 @@
 // Voxel models: the KV6 file loaded into one block, and the operations on a
 // placed model (drawing, culling, ray-box hits, rotations) plus the drawing of
 // single world points as depth-tested squares.
+#include <cstddef>
 #include <cstdint>
 
 #include "render/render.h"
 #include "world/kv6model.h"
 
 // KV6Voxel, KV6Model and ModelInstance are the world's records (the falling
-// debris builder makes models too); voxels are 8 bytes in the file and in memory.
+// debris builder makes models too); this header adds what draws and uses them.
 enum KV6Face { KV6_XMINUS = 1, KV6_XPLUS = 2, KV6_YMINUS = 4, KV6_YPLUS = 8, KV6_ZMINUS = 16, KV6_ZPLUS = 32 };
 
 // Colour drawmodel multiplies every voxel by (bytes blue, green, red): 0x7F7F7F
 // is neutral. The client sets it around tinted models.
 extern uint32_t tint;
 
-// Reads a KV6 file. Answers the model, or none with problem describing why
-// (cannot be opened, truncated, sizes that overflow or break the layout).
-// A refused file never yields a model. freekv6 releases a model.
+// Reads a KV6 file (a "\" in the path opens as "/"). Answers the model, or none
+// with problem holding the whole message, naming the file and what is wrong
+// (cannot be opened, truncated, sizes that overflow or data that breaks the
+// layout). A refused file never yields a model. freekv6 releases a model.
 KV6Model* loadkv6(const char* path, char* problem, int problemsize);
-// Checks an in-memory KV6 file the same way; answers a model block or none.
+// Checks an in-memory KV6 file the same way; answers a model block or none
+// with problem holding the reason alone.
 KV6Model* parsekv6(const uint8_t* bytes, size_t length, char* problem, int problemsize);
 void freekv6(KV6Model* model);
 

@@ -40,6 +40,16 @@ inline float* pixeldepth(uint8_t* pixel)
     return reinterpret_cast<float*>(pixel + frametarget.zoffset);
 }
 
+// True when a frame buffer is bound for the current screen size: rows for
+// all of yres, and rows wide enough for xres pixels.
+inline bool frameready()
+{
+    const FrameTarget& f = frametarget;
+    int pitch = f.pitch < 0 ? -f.pitch : f.pitch;
+    return f.pixels && xres >= 1 && xres <= MAX_XRES && yres >= 1 && yres <= MAX_YRES && f.rowoffsetrows >= yres &&
+           pitch / 4 >= xres;
+}
+
 struct ViewCamera {
     Vec3 pos;
     Vec3 right, down, forward;  // screen +x, screen +y, viewing direction

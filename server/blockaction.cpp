@@ -2,7 +2,7 @@
 
 #include "server/players.h"
 #include "server/rules.h"
-#include "server/send.h"
+#include "server/outbox.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
 #include "world/edit.h"

@@ -1,7 +1,7 @@
 #include "server/chat.h"
 
 #include "server/players.h"
-#include "server/send.h"
+#include "server/outbox.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
 
@@ -20,14 +20,16 @@ void relay(int slot, int mode, const char* text)
     uint8_t out[MESSAGE_MAX_BYTES];
     int n = int(encodeserverchat(m, out));
     int teamonly = mode == CHAT_TEAM;
+    uint32_t listeners = 0;
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& o = players[i];
         if (i == slot || !o.connected || o.team < 0)
             continue;
         if (teamonly && o.team != players[slot].team)
             continue;
-        sendone(i, out, n, SEND_RELIABLE);
+        listeners |= 1u << i;
     }
+    sendto(listeners, out, n, SEND_RELIABLE);
 }
 
 void startvote(int target)

@@ -14,6 +14,9 @@ char pending[512];
 int pendingstart = 0;
 int pendingend = 0;
 int inputended = 0;
+// The last line ended with a carriage return: a line feed right after it
+// belongs to the same line break.
+int lineendedbycr = 0;
 
 termios savedterminal;
 int rawactive = 0;
@@ -64,12 +67,16 @@ int consolereadline(char* out, int size)
     int any = 0;
     fflush(stdout);
     while (fill(1)) {
-        any = 1;
         char c = pending[pendingstart++];
-        if (c == '\n')
-            break;
-        if (c == '\r')
+        // A line ends at a line feed, at a carriage return, or at both in a row.
+        if (c == '\n' && lineendedbycr) {
+            lineendedbycr = 0;
             continue;
+        }
+        lineendedbycr = c == '\r';
+        any = 1;
+        if (c == '\n' || c == '\r')
+            break;
         if (n < size - 1)
             out[n++] = c;
     }

@@ -3,7 +3,7 @@
 #include "net/messages.h"
 
 #include "server/rules.h"
-#include "server/send.h"
+#include "server/outbox.h"
 #include "server/serverstate.h"
 #include "simulation/grenade.h"
 #include "simulation/player.h"

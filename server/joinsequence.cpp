@@ -17,7 +17,7 @@ void objectspot(const GameObject& o, int* out)
 
 int sendjoinsequence(int slot)
 {
-    ENetPeer* peer = players[slot].peer;
+    NetPeer* peer = players[slot].peer;
     if (sendmap(&server.game, peer) != 0)
         return -1;
     static PlayerRecordMessage records[MAX_PLAYERS];

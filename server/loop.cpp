@@ -10,14 +10,13 @@
 #include "server/receive.h"
 #include "server/players.h"
 #include "server/rules.h"
-#include "server/send.h"
+#include "server/outbox.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
 #include "world/detach.h"
 
 #include <cmath>
 #include <cstdio>
-#include <enet/enet.h>
 
 namespace {
 
@@ -37,23 +36,23 @@ void received(int slot, const uint8_t* data, int length)
     handlemessage(slot, data, length);
 }
 
-void handleevent(ENetEvent& event)
+void handleevent(NetEvent& event)
 {
     int slot;
     switch (event.type) {
-    case ENET_EVENT_TYPE_CONNECT:
+    case NET_EVENT_CONNECT:
         playeraccept(event);
         break;
-    case ENET_EVENT_TYPE_DISCONNECT:
+    case NET_EVENT_DISCONNECT:
         slot = peerslot(event.peer);
         if (slot >= 0)
             removeplayer(slot, slot == server.votetarget);
         break;
-    case ENET_EVENT_TYPE_RECEIVE:
+    case NET_EVENT_RECEIVE:
         slot = peerslot(event.peer);
         if (slot >= 0)
-            received(slot, event.packet->data, int(event.packet->dataLength));
-        enet_packet_destroy(event.packet);
+            received(slot, event.bytes, int(event.length));
+        neteventdone(&event);
         break;
     default:
         break;
@@ -62,9 +61,13 @@ void handleevent(ENetEvent& event)
 
 void servicegamehost()
 {
-    ENetEvent event;
-    for (int i = 0; i < EVENTS_PER_TICK_MAX && enet_host_service(server.game.host, &event, 0) > 0; i++)
+    NetEvent event;
+    for (int i = 0; i < EVENTS_PER_TICK_MAX && netservice(&server.game, &event, 0) > 0; i++) {
         handleevent(event);
+        // What the event's rules sent leaves before the next event is taken,
+        // while the slots it was addressed to are still the same players.
+        outboxdeliver();
+    }
 }
 
 void updateplayers(int64_t second)
@@ -115,6 +118,7 @@ void servertick()
     grenadesupdate(server.now, server.dt);
     detachscan();
     detachserverhandle();
+    outboxdeliver();
 }
 
 void servershutdown()

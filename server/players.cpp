@@ -5,19 +5,18 @@
 #include "server/budget.h"
 #include "server/joinsequence.h"
 #include "server/rules.h"
-#include "server/send.h"
+#include "server/outbox.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
-#include <enet/enet.h>
 
 namespace {
 
 // A new occupant starts from an empty record: not alive and off the map.
-void clearslot(int slot, ENetPeer* peer)
+void clearslot(int slot, NetPeer* peer)
 {
     PlayerState& p = players[slot];
     memset(&p, 0, sizeof p);
@@ -41,30 +40,31 @@ void consolereprint()
     fflush(stdout);
 }
 
-int peerslot(const _ENetPeer* peer)
+int peerslot(const NetPeer* peer)
 {
-    if (!peer || !peer->data)
+    const void* data = peer ? netpeerdata(peer) : nullptr;
+    if (!data)
         return -1;
-    int slot = *static_cast<const int*>(peer->data);
+    int slot = *static_cast<const int*>(data);
     return slot >= 0 && slot < MAX_PLAYERS ? slot : -1;
 }
 
-void playeraccept(const ENetEvent& event)
+void playeraccept(const NetEvent& event)
 {
     int slot = admitconnection(event, server.releasevalue, players, server.lastkickedip);
     if (slot < 0)
         return;
-    ENetPeer* peer = event.peer;
+    NetPeer* peer = event.peer;
     char address[INET_ADDRSTRLEN];
     in_addr a;
-    a.s_addr = peer->address.host;
+    a.s_addr = netpeeraddress(peer);
     inet_ntop(AF_INET, &a, address, sizeof address);
     printf("\nPlayer %i connected from %s\n", slot, address);
     consolereprint();
     server.playercount++;
     clearslot(slot, peer);
     budgetreset(slot);
-    peer->data = &players[slot].playerid;
+    netpeersetdata(peer, &players[slot].playerid);
     server.masterpending = 1;
     // A map whose rows do not fit a message cannot be sent; the peer is dropped.
     if (sendjoinsequence(slot) != 0) {
@@ -79,13 +79,13 @@ namespace {
 void freeslot(int slot)
 {
     PlayerState& p = players[slot];
-    ENetPeer* peer = p.peer;
+    NetPeer* peer = p.peer;
     server.playercount--;
     p.connected = 0;
     server.masterpending = 1;
     consolereprint();
     if (peer)
-        peer->data = nullptr;
+        netpeersetdata(peer, nullptr);
     p.peer = nullptr;
     if (p.team >= 0) {
         uint8_t out[MESSAGE_MAX_BYTES];
@@ -95,10 +95,10 @@ void freeslot(int slot)
 }
 
 // The peer is dropped at once; whatever it still has queued is ignored.
-void resetpeer(ENetPeer* peer)
+void resetpeer(NetPeer* peer)
 {
     if (peer) {
-        peer->data = nullptr;
+        netpeersetdata(peer, nullptr);
         netreset(peer);
     }
 }
@@ -111,7 +111,7 @@ void removeplayer(int slot, int kicked)
     if (!p.connected)
         return;
     if (kicked) {
-        server.lastkickedip = p.peer ? p.peer->address.host : 0;
+        server.lastkickedip = p.peer ? netpeeraddress(p.peer) : 0;
         resetpeer(p.peer);
         char text[32];
         snprintf(text, sizeof text, "%s kicked", p.name);

@@ -1,15 +1,15 @@
 #pragma once
 // Connections: acceptance of a new peer and removal of a player.
-#include <enet/enet.h>
+#include "net/transport.h"
 
 // Accepts or resets a newly connected peer; on acceptance the map and the
 // game state are queued for it.
-void playeraccept(const ENetEvent& event);
+void playeraccept(const NetEvent& event);
 void removeplayer(int slot, int kicked);
 // Drops a misbehaving client at once (its peer is reset, its address stays
 // welcome) with a console line giving the reason.
 void dropplayer(int slot, const char* reason);
 // Slot of a peer from its user data, -1 when it has none.
-int peerslot(const _ENetPeer* peer);
+int peerslot(const NetPeer* peer);
 // After a console notice: the line typed so far, when there is one.
 void consolereprint();

@@ -5,7 +5,7 @@
 #include "server/chat.h"
 #include "server/grenades.h"
 #include "server/rules.h"
-#include "server/send.h"
+#include "server/outbox.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
 #include "simulation/raycast.h"
@@ -65,14 +65,16 @@ void orientation(int slot, VectorMessage m)
     m.slot = slot;
     uint8_t out[MESSAGE_MAX_BYTES];
     int n = int(encodeorientation(m, out));
+    uint32_t near = 0;
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& o = players[i];
         if (i == slot || !o.connected || o.team < 0)
             continue;
         float dx = o.eye[0] - p.eye[0], dy = o.eye[1] - p.eye[1];
         if (dx * dx + dy * dy <= ORIENTATION_RELAY_RANGE2)
-            sendone(i, out, n, SEND_UNSEQUENCED);
+            near |= 1u << i;
     }
+    sendto(near, out, n, SEND_UNSEQUENCED);
 }
 
 void movekeys(int slot, const MoveKeysMessage& m)

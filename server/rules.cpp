@@ -1,8 +1,7 @@
 #include "server/rules.h"
 
 #include "net/messages.h"
-#include "net/transport.h"
-#include "server/send.h"
+#include "server/outbox.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
@@ -85,7 +84,7 @@ void win(int capturer)
         const PlayerState& p = players[i];
         if (p.connected && p.alive && p.team >= 0) {
             spawnannounce(i, 0);
-            netflush(&server.game);
+            sendflush();
         }
     }
 }

@@ -164,10 +164,7 @@ int askservername()
 
 int createhost()
 {
-    ENetAddress address{};
-    address.host = ENET_HOST_ANY;
-    address.port = server.port;
-    if (nethostcreate(&server.game, &address, server.maxplayers) != 0) {
+    if (gamehostcreate(&server.game, server.maxplayers, server.port) != 0) {
         printf("Error creating server\n");
         consolepause();
         return -1;

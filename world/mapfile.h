@@ -15,6 +15,11 @@ struct MapProblem {
 // complete columns that keep the column invariants, else 0 with the problem.
 int mapvalidate(const uint8_t* bytes, size_t length, MapProblem* problem);
 
+// Heap words that loading may need for its border repairs at most, given the
+// top z of every column (index order). A map is accepted only when this many
+// words stay free behind it.
+long maprepairwordsbound(const uint8_t* tops);
+
 // Validates and copies map bytes to heap word 1. 1 on success; 0 leaves the
 // world as it was.
 int mapplace(const uint8_t* bytes, size_t length, MapProblem* problem);

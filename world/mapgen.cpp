@@ -134,6 +134,11 @@ inline int topz(const uint32_t* columns, int x, int y)
 uint32_t mapfromheights(const uint32_t* columns)
 {
     uint32_t* heap = voxelmap.columnheap;
+    static uint8_t tops[MAP_COLUMNS];
+    for (int i = 0; i < MAP_COLUMNS; i++)
+        tops[i] = uint8_t(columns[i] >> 24);
+    // Loading needs free heap behind the columns for its border repairs.
+    uint32_t limit = uint32_t(HEAP_WORDS) - 1u - uint32_t(maprepairwordsbound(tops));
     uint32_t at = 1;
     for (int y = 0; y < MAP_SIZE; y++)
         for (int x = 0; x < MAP_SIZE; x++) {
@@ -151,7 +156,7 @@ uint32_t mapfromheights(const uint32_t* columns)
                 end = topz(columns, x, y + 1);
             // A pathological field (cliffs everywhere) would not fit the heap:
             // keep room for a header and a top colour for every later column.
-            uint32_t room = uint32_t(HEAP_WORDS) - at - 2u * uint32_t(MAP_COLUMNS - 1 - index) - 1u;
+            uint32_t room = limit - at - 2u * uint32_t(MAP_COLUMNS - 1 - index) - 1u;
             int colours = end - top;
             if (uint32_t(colours) > room)
                 colours = int(room);

@@ -13,5 +13,6 @@ float noise3(int m, float x, float y, float z);
 // per column in index order, back to back from heap word 1, and points the
 // column table at them; returns the end word. Each column is coloured down to
 // the lowest voxel a lower in-map neighbour exposes; a field too rough for the
-// heap gets shorter side colour lists instead of overrunning it.
+// heap gets shorter side colour lists instead of overrunning it or the room
+// loading needs behind it (maprepairwordsbound).
 uint32_t mapfromheights(const uint32_t* columns);

@@ -12,6 +12,7 @@
 #include "net/maptransfer.h"
 #include "world/mapgen.h"
 #include "world/mapfile.h"
+#include <enet/enet.h>
 
 namespace {
 
@@ -21,14 +22,13 @@ int servejoins(NetHost* server)
 {
     static PlayerState slots[MAX_PLAYERS];
     for (;;) {
-        ENetEvent e;
-        if (enet_host_service(server->host, &e, 100) <= 0)
+        NetEvent e;
+        if (netservice(server, &e, 100) <= 0)
             continue;
-        if (e.type == ENET_EVENT_TYPE_RECEIVE)
-            enet_packet_destroy(e.packet);
-        if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+        neteventdone(&e);
+        if (e.type == NET_EVENT_DISCONNECT)
             memset(slots, 0, sizeof slots);
-        if (e.type != ENET_EVENT_TYPE_CONNECT)
+        if (e.type != NET_EVENT_CONNECT)
             continue;
         int slot = admitconnection(e, RELEASE, slots, 0);
         if (slot < 0)

@@ -14,6 +14,7 @@
 #include "simulation/weapons.h"
 #include "world/mapfile.h"
 #include "world/mapgen.h"
+#include <enet/enet.h>
 
 namespace {
 

@@ -122,6 +122,8 @@ protected:
         playerinit(GUS, TOOL_GUN, WEAPON_SMG, 1, 0, 0x445566, "Gus");
         for (int slot : {ME, BOB, GUS})
             playerspawn(slot, slot * 10, 200);
+        // A spawn hands out the starting block colour; Gus has picked his own since.
+        players[GUS].blockcolor = 0x445566;
         sounds.clear();
         setsoundobserver(recordsound);
     }

@@ -156,7 +156,7 @@ TEST_F(HudText, ScoreboardWithThirtyTwoPlayers)
     }
     players[0].score = 7;
     client.scores[0] = 0, client.scores[1] = 3;
-    KeyDown[KEY_TAB] = 1;
+    KeyLatch[KEY_TAB] = 1;
     draw();
     EXPECT_EQ(digitsat(200 - 48, 75, 4), "0-10");
     EXPECT_EQ(at(200 - 48, 75), 0x0000FFu);
@@ -176,7 +176,7 @@ TEST_F(HudText, ScoreboardWithThirtyTwoPlayers)
     draw();
     EXPECT_EQ(count(0, 75, 800, 75 + 32, 0x0000FF), 0);
     client.chatmode = 0;
-    KeyDown[KEY_TAB] = 0;
+    KeyLatch[KEY_TAB] = 0;
     draw();
     EXPECT_EQ(count(0, 75, 800, 75 + 32, 0x0000FF), 0);
 }

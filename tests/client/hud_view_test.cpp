@@ -96,7 +96,7 @@ TEST_F(HudView, NothingIsDrawnOutsideTheScreen)
     for (int i = 0; i < FIXED_OBJECTS; i++)
         client.objects[i].place.pos = {float(i % 2 ? 510 : 1), float(i < 2 ? 1 : 510), 0};
     buildmapimage();
-    KeyDown[15] = 1;
+    KeyLatch[15] = 1;
     for (const auto& size : sizes) {
         for (int state = 0; state < 4; state++) {
             usescreen(size[0], size[1]);

@@ -81,6 +81,7 @@ void HudScreen::SetUp()
     for (int i = 0; i < FIXED_OBJECTS; i++)
         client.objects[i].kind = KIND_FIXED;
     memset(KeyDown, 0, sizeof KeyDown);
+    memset(KeyLatch, 0, sizeof KeyLatch);
     mousedx = mousedy = 0;
     tint = 0x7F7F7F;
     usescreen(800, 600);

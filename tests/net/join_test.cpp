@@ -15,6 +15,7 @@
 #include "world/edit.h"
 #include "world/mapfile.h"
 #include "world/voxelmap.h"
+#include <enet/enet.h>
 
 namespace {
 
@@ -70,14 +71,13 @@ struct JoinServer {
         int disconnects = 0, seen = 0;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end && (seen < connects || disconnects < admitted)) {
-            ENetEvent e;
-            if (enet_host_service(server->host, &e, 50) <= 0)
+            NetEvent e;
+            if (netservice(server, &e, 50) <= 0)
                 continue;
-            if (e.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(e.packet);
-            if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+            neteventdone(&e);
+            if (e.type == NET_EVENT_DISCONNECT)
                 disconnects++;
-            if (e.type != ENET_EVENT_TYPE_CONNECT)
+            if (e.type != NET_EVENT_CONNECT)
                 continue;
             seen++;
             int slot = admitconnection(e, RELEASE, slots, 0);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "net/transport.h"
+#include <enet/enet.h>
 
 // 127.0.0.1 in network byte order.
 uint32_t loopbackaddress();

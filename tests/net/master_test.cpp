@@ -14,6 +14,7 @@
 
 #include "loopback.h"
 #include "net/master.h"
+#include <enet/enet.h>
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "loopback.h"
 #include "net/connection.h"
 #include "net/release.h"
+#include <enet/enet.h>
 
 namespace {
 

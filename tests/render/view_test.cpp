@@ -1,7 +1,6 @@
 // renderview against the per-pixel reference walk on a generated world with
 // walls and overhangs built into it, and the frame-level rules.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "reference.h"
 #include "render/render.h"
 #include "tools/maprender/camera.h"
@@ -21,20 +21,6 @@ namespace {
 
 constexpr uint32_t SKY = 0xC6BCDF;
 constexpr int W = 400, H = 300;
-
-void savepicture(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = uint32_t(width);
-    image.height = uint32_t(height);
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<uint32_t> opaque(pixels);
-    for (uint32_t& p : opaque)
-        p |= 0xFF000000u;
-    std::string path = std::string(BUILD_DIR) + "/" + name + ".png";
-    png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), width * 4, nullptr);
-}
 
 struct Scene {
     int wallx, wally, roofx, roofy, roofz;

@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include <cstring>
+#include <sys/stat.h>
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
@@ -295,5 +296,38 @@ TEST(ServerDialogue, APortValueThatIsNoPortFallsBackToTheDefault)
         EXPECT_EQ(run.process.text, MAP_PROMPT + "config.ini: port " + value +
                                         " is not a port number (1..65535), using 32887\n" + porttext(32887) +
                                         PLAYERS_PROMPT);
+    }
+}
+
+TEST(ServerDialogue, MapNamesThatAreNotRegularFilesAreRefused)
+{
+    DialogueRun run;
+    std::string dir = folderwith("", {{"flat", 40}});
+    ASSERT_EQ(mkfifo((dir + "/vxl/pipe.vxl").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir + "/vxl/folder.vxl").c_str(), 0755), 0);
+    ASSERT_TRUE(runsetup(run, dir, "pipe\nfolder\nflat\n4\nx\nn\n"));
+    EXPECT_EQ(run.process.text.rfind(MAP_PROMPT + "Map vxl/pipe.vxl refused: it is not a regular file\n" + MAP_PROMPT +
+                                         "Map vxl/folder.vxl refused: it is not a regular file\n" + MAP_PROMPT +
+                                         porttext(run.process.port),
+                                     0),
+              0u);
+    EXPECT_EQ(quit(run), 0);
+}
+
+TEST(ServerDialogue, ACarriageReturnAloneEndsALine)
+{
+    for (const char* breakwith : {"\r", "\r\n", "\n"}) {
+        SCOPED_TRACE(testing::PrintToString(breakwith));
+        std::string answers;
+        for (const char* answer : {"flat", "4", "x", "n"})
+            answers += std::string(answer) + breakwith;
+        DialogueRun run;
+        ASSERT_TRUE(runsetup(run, folderwith("", {{"flat", 40}}), answers));
+        // One prompt each: no answer ran into the next or left an empty line behind.
+        EXPECT_EQ(run.process.text, MAP_PROMPT + porttext(run.process.port) + PLAYERS_PROMPT + NAME_PROMPT +
+                                        "Started Server\n" + ADVERTISE_PROMPT + FINISHED);
+        serverinput(run.process, std::string("quit") + breakwith);
+        EXPECT_TRUE(serverwaitexit(run.process, 10000));
+        EXPECT_EQ(run.process.status, 0);
     }
 }

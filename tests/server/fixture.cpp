@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include "net/transport.h"
 #include <gtest/gtest.h>
+#include <enet/enet.h>
 
 namespace {
 

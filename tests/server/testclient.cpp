@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <time.h>
+#include <enet/enet.h>
 
 uint16_t testgameport = GAME_PORT;
 

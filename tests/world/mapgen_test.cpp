@@ -343,8 +343,9 @@ const HeightCase HEIGHT_CASES[] = {
     // A single pit ten deep: its four walls show nine more voxels each (z 31..39).
     {"one pit", [](int x, int y) { return x == 100 && y == 200 ? 40 : 30; }, 1 + 2 * MAP_COLUMNS + 4 * 9},
     // Pillars on a checkerboard would need twice the heap: the later columns
-    // are cut to their top colour and the heap ends up exactly full.
-    {"checkerboard", [](int x, int y) { return (x + y) % 2 ? 63 : 0; }, HEAP_WORDS},
+    // are cut to their top colour and the heap ends up full but for the room
+    // loading needs for border repairs (0: that end).
+    {"checkerboard", [](int x, int y) { return (x + y) % 2 ? 63 : 0; }, 0},
 };
 
 TEST(MapFromHeights, BuildsColumnsThatFitTheHeap)
@@ -355,7 +356,14 @@ TEST(MapFromHeights, BuildsColumnsThatFitTheHeap)
             for (int x = 0; x < MAP_SIZE; x++)
                 field[y * MAP_SIZE + x] = uint32_t(hc.top(x, y)) << 24 | 0x102030;
         uint32_t end = mapfromheights(field);
-        EXPECT_EQ(end, hc.end) << hc.name;
+        uint32_t expected = hc.end;
+        if (!expected) {
+            static uint8_t tops[MAP_COLUMNS];
+            for (int i = 0; i < MAP_COLUMNS; i++)
+                tops[i] = uint8_t(field[i] >> 24);
+            expected = uint32_t(HEAP_WORDS - 1 - maprepairwordsbound(tops));
+        }
+        EXPECT_EQ(end, expected) << hc.name;
         MapProblem problem{};
         EXPECT_EQ(mapvalidate(reinterpret_cast<const uint8_t*>(&voxelmap.columnheap[1]), (end - 1) * 4, &problem), 1)
             << hc.name << ": " << problem.text;

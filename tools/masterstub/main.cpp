@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "net/master.h"
+#include <enet/enet.h>
 
 namespace {
 

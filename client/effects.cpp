@@ -1,13 +1,13 @@
 // World objects in motion: grenades in flight, tracers and falling chunks.
 #include <cmath>
 
-#include "client/chunkmotion.h"
 #include "client/clientstate.h"
 #include "client/effects.h"
 #include "client/localplayer.h"
 #include "platform/sound.h"
 #include "simulation/grenade.h"
 #include "simulation/raycast.h"
+#include "world/detach.h"
 #include "world/voxelmap.h"
 
 namespace {
@@ -87,12 +87,16 @@ void updatechunk(int index)
     if (o.timer < client.now) {
         playsound3d("wav/bounce.wav", -300, v3(o.place.pos));
         shattermodel(index);
-        chunkfree(o.place.model);
+        kv6free(o.place.model);
         o.place.model = nullptr;
         removeobject(index);
         return;
     }
-    if (chunkstep(v3(o.place.pos), v3(o.vel), client.dt)) {
+    DebrisObject motion{{o.place.pos.x, o.place.pos.y, o.place.pos.z}, {o.vel.x, o.vel.y, o.vel.z}};
+    int bounced = debrisstep(&motion, client.dt);
+    o.place.pos = Vec3{motion.pos[0], motion.pos[1], motion.pos[2]};
+    o.vel = Vec3{motion.vel[0], motion.vel[1], motion.vel[2]};
+    if (bounced) {
         o.spin = randomaxis();
         playsound3d("wav/bounce.wav", -300, v3(o.place.pos));
         o.timer -= CHUNK_BOUNCE_COST;
