@@ -43,27 +43,34 @@ void recordsound(const char* name, int, const float*)
 // A server host on loopback with the client's host connected to it.
 struct LoopbackServer {
     NetHost server{};
-    ENetPeer* peer = nullptr; // the client as the server sees it
+    NetPeer* peer = nullptr; // the client as the server sees it
 };
+
+constexpr uint32_t LOOPBACK = 16777343; // 127.0.0.1 in network order
 
 int connectloopback(LoopbackServer& s)
 {
-    ENetAddress address;
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = 0;
-    if (nethostcreate(&s.server, &address, 1) != 0 || nethostcreate(&clienthost, nullptr, 1) != 0)
+    if (nethostbind(&s.server, "127.0.0.1", 0, 1) != 0 || nethostcreate(&clienthost, nullptr, 1) != 0)
         return 0;
-    address.port = nethostport(&s.server);
-    clienthost.peer = enet_host_connect(clienthost.host, &address, 1, 0);
+    clienthost.peer = netconnect(&clienthost, LOOPBACK, nethostport(&s.server), 0);
     bool clientup = false;
     for (int i = 0; i < 200 && (!clientup || !s.peer); i++) {
-        ENetEvent e;
-        if (enet_host_service(clienthost.host, &e, 5) > 0 && e.type == ENET_EVENT_TYPE_CONNECT)
+        NetEvent e;
+        if (netservice(&clienthost, &e, 5) > 0 && e.type == NET_EVENT_CONNECT)
             clientup = true;
-        if (enet_host_service(s.server.host, &e, 5) > 0 && e.type == ENET_EVENT_TYPE_CONNECT)
+        if (netservice(&s.server, &e, 5) > 0 && e.type == NET_EVENT_CONNECT)
             s.peer = e.peer;
     }
     return clientup && s.peer;
+}
+
+// Serves the server's side of the link: acknowledgements, nothing else.
+void serve(LoopbackServer& s)
+{
+    NetEvent e;
+    while (netservice(&s.server, &e, 0) > 0)
+        if (e.type == NET_EVENT_RECEIVE)
+            neteventdone(&e);
 }
 
 // Sends a server text to the client and waits until it has reached its socket.
@@ -73,7 +80,7 @@ void sendservertext(LoopbackServer& s, const char* text)
     snprintf(m.text, sizeof m.text, "%s", text);
     uint8_t out[MESSAGE_MAX_BYTES];
     sendreliable(s.peer, out, encodeserverchat(m, out));
-    enet_host_flush(s.server.host);
+    netflush(&s.server);
     sleepms(20);
 }
 
@@ -167,21 +174,21 @@ void printappliedline()
     fprintf(stderr, "applied: %s\n", client.chatlines[0].text);
 }
 
-// The server's last text arrives before its disconnect: the client shows the
-// text, then stops with the disconnect message.
+// The server's last text arrives before its disconnect: the client takes the
+// text in, then stops with the disconnect message.
 TEST_F(Frame, ADisconnectAfterDataAppliesTheDataThenStops)
 {
     LoopbackServer s;
     ASSERT_TRUE(connectloopback(s));
     sendservertext(s, "Need 2 more votes");
-    enet_peer_disconnect_later(s.peer, 0); // once the text is acknowledged
     setshutdownhook(printappliedline);
     auto play = [&] {
         for (int i = 0; i < 500; i++) {
-            ENetEvent e;
-            while (enet_host_service(s.server.host, &e, 0) > 0)
-                if (e.type == ENET_EVENT_TYPE_RECEIVE)
-                    enet_packet_destroy(e.packet);
+            serve(s);
+            if (i == 3) {
+                netdisconnect(s.peer);
+                netflush(&s.server);
+            }
             framedue();
             clientframe();
             sleepms(2);
