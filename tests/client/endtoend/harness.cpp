@@ -113,8 +113,30 @@ void stopdisplay(XDisplay& d)
 
 int xdotool(const XDisplay& d, const std::string& arguments)
 {
-    std::string command = "DISPLAY=" + displayname(d) + " xdotool " + arguments + " >/dev/null 2>&1";
+    // A search that never finds its window must not hold the test for ever.
+    std::string command = "DISPLAY=" + displayname(d) + " timeout 10 xdotool " + arguments + " >/dev/null 2>&1";
     return system(command.c_str()) == 0;
+}
+
+int dismissmessagebox(const XDisplay& d)
+{
+    // The box is found by its title in the window tree (xdotool's search does
+    // not see it); its one button sits at the middle of its bottom edge.
+    std::string command = "DISPLAY=" + displayname(d) + " xwininfo -root -tree 2>/dev/null";
+    FILE* tree = popen(command.c_str(), "r");
+    if (!tree)
+        return 0;
+    char line[512];
+    int w = 0, h = 0, x = 0, y = 0;
+    bool found = false;
+    while (fgets(line, sizeof line, tree)) {
+        const char* geometry = strstr(line, "\"Error!\"");
+        geometry = geometry ? strstr(geometry, ")") : nullptr;
+        if (!found && geometry && sscanf(geometry + 1, " %dx%d+%d+%d", &w, &h, &x, &y) == 4)
+            found = true;
+    }
+    pclose(tree);
+    return found && xdotool(d, "mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h - 28) + " click 1");
 }
 
 int readppm(const std::string& path, Picture* picture)

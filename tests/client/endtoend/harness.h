@@ -41,6 +41,10 @@ int readpng(const std::string& path, Picture* picture);
 
 // Runs xdotool with the arguments on the display; 1 when it succeeded.
 int xdotool(const XDisplay& d, const std::string& arguments);
+// Answers the message box of a fatal error (centred on the screen; the X
+// server without a window manager gives the keys to the window under the
+// pointer).
+int dismissmessagebox(const XDisplay& d);
 
 // The real client running in a game folder; its standard output and error
 // are read like the server's (serverwaitfor, serverwaitexit, serverkill).

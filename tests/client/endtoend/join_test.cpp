@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "net/protocol.h"
+#include "net/transport.h"
 #include "mapfixture.h"
 #include "testfiles.h"
 #include "render/render.h"
@@ -213,6 +215,89 @@ TEST(ClientStartUp, AMissingAddressOrServerStopsWithItsText)
         EXPECT_NE(p.text.find(c.text), std::string::npos) << p.text;
     }
     removegamefolder(dir);
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in server in the test process that accepts the client and then
+// plays one way of failing its download.
+enum DownloadFailure { SEND_NOTHING, TRICKLE_ROWS_UNTIL_ESC, LEAVE_AFTER_ROWS };
+
+void failthedownload(ClientProcess& game, const XDisplay& display, NetHost& host, DownloadFailure failure)
+{
+    NetPeer* peer = nullptr;
+    int rows = 0;
+    bool escheld = false;
+    for (int tick = 0; tick < 1500 && game.pid > 0; tick++) {
+        NetEvent e;
+        while (netservice(&host, &e, 0) > 0) {
+            if (e.type == NET_EVENT_CONNECT)
+                peer = e.peer;
+            if (e.type == NET_EVENT_RECEIVE)
+                neteventdone(&e);
+        }
+        if (peer && failure != SEND_NOTHING && tick % 10 == 0) {
+            const uint8_t row[5] = {MSG_MAPDATA, 0, 0, 0, 0}; // a row is never checked before the end
+            sendreliable(peer, row, sizeof row);
+            netflush(&host);
+            rows++;
+        }
+        if (failure == TRICKLE_ROWS_UNTIL_ESC && rows == 3 && !escheld)
+            escheld = xdotool(display, "search --sync --name Brickfray windowfocus keydown Escape");
+        if (failure == LEAVE_AFTER_ROWS && rows == 3) {
+            netdisconnect(peer);
+            netflush(&host);
+            peer = nullptr;
+            rows++;
+        }
+        if (serverwaitfor(game, "Error!", 10))
+            return;
+    }
+}
+
+TEST(ClientDownload, AFailedDownloadEndsWithItsText)
+{
+    std::string missing;
+    if (!endtoendtoolsready(&missing))
+        GTEST_SKIP() << "needs " << missing;
+    struct Case {
+        DownloadFailure failure;
+        const char* text;
+    } cases[] = {
+        {SEND_NOTHING, "Server Timeout: version mismatch or map transfer fail"},
+        {TRICKLE_ROWS_UNTIL_ESC, "Quit map transfer"},
+        {LEAVE_AFTER_ROWS, "Server Disconnect: timeout, quit, or version mismatch"},
+    };
+    ASSERT_EQ(netstartup(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        PortClaim claim;
+        ASSERT_TRUE(claimport(&claim));
+        std::string dir = makegamefolder(CONFIG + "port " + std::to_string(claim.port) + "\n");
+        NetHost host{};
+        ASSERT_EQ(nethostbind(&host, "127.0.0.1", claim.port, 1), 0);
+        XDisplay display;
+        ASSERT_TRUE(startdisplay(display, WIDTH, HEIGHT));
+        ClientProcess game;
+        ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
+        failthedownload(game, display, host, c.failure);
+        // The message box waits for its button.
+        ASSERT_TRUE(serverwaitfor(game, c.text, 5000)) << game.text;
+        xdotool(display, "keyup Escape");
+        for (int tries = 0; tries < 30 && game.pid > 0; tries++) {
+            dismissmessagebox(display);
+            serverwaitexit(game, 300);
+        }
+        ASSERT_TRUE(serverwaitexit(game, 1000)) << game.text;
+        EXPECT_EQ(game.status, 0) << game.text;
+        EXPECT_NE(game.text.find(c.text), std::string::npos) << game.text;
+        nethostdestroy(&host);
+        releaseport(&claim);
+        removegamefolder(dir);
+    }
+    netshutdown();
 }
 
 } // namespace
