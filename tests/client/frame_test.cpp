@@ -44,6 +44,11 @@ void recordsound(const char* name, int, const float*)
 struct LoopbackServer {
     NetHost server{};
     NetPeer* peer = nullptr; // the client as the server sees it
+    ~LoopbackServer()
+    {
+        if (server.host)
+            nethostdestroy(&server);
+    }
 };
 
 constexpr uint32_t LOOPBACK = 16777343; // 127.0.0.1 in network order
@@ -157,7 +162,6 @@ TEST_F(Frame, TwoFramesLessThanASixtiethApartChangeNothing)
     EXPECT_STREQ(client.chatlines[0].text, "Votecast Over");
     EXPECT_NEAR(client.dt, 0.02f, 0.01f);
     EXPECT_EQ(client.clockms, int(client.now * 1000));
-    nethostdestroy(&s.server);
 }
 
 TEST_F(Frame, TheFirstFrameAlwaysRuns)

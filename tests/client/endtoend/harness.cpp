@@ -227,6 +227,7 @@ int startclient(ClientProcess& c, const std::string& dir, const XDisplay& d, con
         setenv("DISPLAY", displayname(d).c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1); // never a silent fall-back without the X server
         setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS, 0); // sanitized builds only read it
         std::vector<char*> argv;
         std::string program = dir + "/client.exe";
         argv.push_back(const_cast<char*>(program.c_str()));
