@@ -143,11 +143,16 @@ void playercue(int slot, const char* name, int volumeoffset)
         playsound3d(name, volumeoffset, players[slot].eye);
 }
 
+// A tap counts in the frame it arrives in: one that no step took (typed
+// into the chat, or made while dead or joining) is forgotten, as a key that
+// is no longer held would be.
 void forgettaps()
 {
-    static constexpr int CONTROL_KEYS[] = {KEY_1,  KEY_2,    KEY_3,     KEY_4,    KEY_5,  KEY_W,    KEY_R,
-                                           KEY_A,  KEY_S,    KEY_D,     KEY_LCTRL, KEY_LSHIFT, KEY_UP,
-                                           KEY_LEFT, KEY_RIGHT, KEY_DOWN};
+    static constexpr int CONTROL_KEYS[] = {
+        KEY_ESCAPE, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_W, KEY_R, KEY_LCTRL, KEY_A, KEY_S, KEY_D,
+        KEY_LSHIFT, KEY_M, KEY_COMMA, KEY_PERIOD, KEY_SPACE, KEY_F1, KEY_PAD_MINUS, KEY_PAD_PLUS,
+        KEY_UP, KEY_LEFT, KEY_RIGHT, KEY_DOWN,
+    };
     for (int key : CONTROL_KEYS)
         KeyLatch[key] &= 1;
     MouseLatch[MOUSE_LEFT] &= 1;
@@ -201,10 +206,6 @@ void sendinputs()
 
     p->usetool = mousedown(MOUSE_LEFT) && ready && !reloading && !(client.tool == TOOL_GUN && p->clipammo == 0);
 
-    if (p->airborne) {
-        // A press in the air waits only while the key stays held.
-        KeyLatch[KEY_SPACE] &= 1;
-    }
     if (!p->airborne && keytaken(KEY_SPACE)) {
         client.aiming = 0;
         p->jump = 1;

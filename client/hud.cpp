@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/control.h"
 #include "client/hudparts.h"
 #include "client/keys.h"
 #include "platform/window.h"
@@ -80,7 +79,7 @@ void drawcounts()
 
 uint32_t healthcolour(int health)
 {
-    // White at 100, each point less takes 0x101 off green and blue and 0x1 off red.
+    // White at 100; each point less takes one step off red and two off green and blue.
     return uint32_t(health) * 66050u - 6605001u;
 }
 
@@ -99,7 +98,7 @@ void drawnametag()
         if (i == client.localplayer || !p.connected || !p.centred || p.team != self.team)
             continue;
         if (p.team != 0 && p.team != 1)
-            return;
+            return; // a team the tag has no colour for
         char name[sizeof p.name + 1];
         memcpy(name, p.name, sizeof p.name);
         name[sizeof p.name] = 0;

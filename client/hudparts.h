@@ -43,7 +43,7 @@ int digitswidth(const char* text);
 // The team whose base the local player does not see on the map, or -1.
 int hiddenbaseteam();
 
-// The HUD camera: at the origin's near side, looking along +z.
+// The HUD camera: 0.1 behind the origin, looking along +z, y down.
 void sethudcamera();
 // Modulate colour of the health digits: white at 100, redder as health falls.
 uint32_t healthcolour(int health);

@@ -51,19 +51,22 @@ int toolmodel(const PlayerState& self, int tool)
     return tool >= 0 && tool < TOOL_COUNT ? MODELS[tool] : -1;
 }
 
+// Draws an image with its own alpha, its centre on the screen's centre.
+void drawcentred(const Image& image, int32_t xscale, int32_t yscale)
+{
+    if (!image.pixels)
+        return;
+    drawimage(int32_t(xres) << 15, image.height, image.pixels, image.width * 4, image.width,
+              int32_t(image.width) << 15, int32_t(image.height) << 15, int32_t(yres) << 15, xscale, yscale,
+              0xFFFFFFFFu);
+}
+
 void drawsight(const PlayerState& self)
 {
     if (!client.aiming) {
-        const Image& cross = hudimages.crosshair;
-        if (cross.pixels)
-            drawimage(int32_t(xres) << 15, cross.height, cross.pixels, cross.width * 4, cross.width,
-                      int32_t(cross.width) << 15, int32_t(cross.height) << 15, int32_t(yres) << 15, 65536, 65536,
-                      0xFFFFFFFFu);
+        drawcentred(hudimages.crosshair, 65536, 65536);
         return;
     }
-    const Image& sight = hudimages.sight[self.weapon ? 1 : 0];
-    if (!sight.pixels)
-        return;
     // Right after a shot the sight jumps to 1.25 and settles back to 1 by the next.
     float k = 1.0f;
     if (self.toolbusyuntil >= client.now) {
@@ -73,9 +76,7 @@ void drawsight(const PlayerState& self)
     // Scales rounded up, so that the picture still reaches every screen edge.
     int32_t xscale = int32_t(std::ceil(float(xres) / SIGHT_WIDTH * k * 65536.0f));
     int32_t yscale = int32_t(std::ceil(float(yres) / SIGHT_HEIGHT * k * 65536.0f));
-    drawimage(int32_t(xres) << 15, sight.height, sight.pixels, sight.width * 4, sight.width,
-              int32_t(sight.width) << 15, int32_t(sight.height) << 15, int32_t(yres) << 15, xscale, yscale,
-              0xFFFFFFFFu);
+    drawcentred(hudimages.sight[self.weapon ? 1 : 0], xscale, yscale);
 }
 
 void drawcarriedintel(const PlayerState& self)

@@ -29,7 +29,8 @@ inline int keydown(int key)
     return KeyLatch[key] != 0;
 }
 
-// Held or tapped and not yet taken: answers 1 once per press.
+// Held or tapped and not yet taken: answers 1 once per press (a held key
+// acts again only after it was let go).
 inline int keytaken(int key)
 {
     if (!KeyLatch[key])
@@ -51,4 +52,5 @@ inline int mousepressed(int button)
 }
 
 // End of the key step: taps of the control keys and buttons have been seen.
+// Keys held on stay held.
 void forgettaps();

@@ -1,6 +1,8 @@
 // The master server link of an advertising game server.
 #include "net/master.h"
 
+#include "net/gameport.h"
+
 #include <bit>
 #include <cstdio>
 
@@ -13,6 +15,15 @@ void masterhostname(char* name, int size)
 {
     if (!readconfigvalue(MASTER_HOST_KEY, name, size))
         snprintf(name, size_t(size), "%s", MASTER_DEFAULT_HOST);
+}
+
+uint16_t masterport()
+{
+    char value[64];
+    uint16_t port = MASTER_PORT;
+    if (readconfigvalue(MASTER_PORT_KEY, value, sizeof value))
+        parsegameport(value, &port);
+    return port;
 }
 
 uint32_t masterresolve(const char* name)

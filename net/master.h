@@ -17,6 +17,10 @@ constexpr size_t MASTER_INFO_MAX_BYTES = 2 + SERVER_NAME_MAX_CHARS;
 
 // Copies the configured master host name (at most size - 1 characters).
 void masterhostname(char* name, int size);
+// The configured master server port: config.ini key "masterport" (a port
+// number 1..65535), else MASTER_PORT.
+constexpr const char* MASTER_PORT_KEY = "masterport";
+uint16_t masterport();
 
 // The IPv4 address of name in network byte order: its first IPv4 address by
 // name look-up, else the name read as dotted decimal, else 0.0.0.0.

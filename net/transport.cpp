@@ -3,6 +3,12 @@
 
 #include <enet/enet.h>
 
+namespace {
+
+constexpr int NET_SOCKET_BUFFER_BYTES = 4 << 20;
+
+} // namespace
+
 int netstartup()
 {
     return enet_initialize() == 0 ? 0 : -1;
@@ -24,6 +30,9 @@ int nethostcreate(NetHost* net, const ENetAddress* address, int peers)
         enet_host_destroy(host);
         return -1;
     }
+    // A window of datagrams may arrive at once.
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, NET_SOCKET_BUFFER_BYTES);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, NET_SOCKET_BUFFER_BYTES);
     net->host = host;
     return 0;
 }
@@ -183,6 +192,24 @@ void* netpeerdata(const NetPeer* peer)
 uint32_t nethostreceived(const NetHost* net)
 {
     return net->host->totalReceivedData;
+}
+
+void netsharewindows(NetHost* net)
+{
+    auto connected = [](const ENetPeer& p) {
+        return p.state == ENET_PEER_STATE_CONNECTED || p.state == ENET_PEER_STATE_DISCONNECT_LATER;
+    };
+    auto sending = [](const ENetPeer& p) {
+        return p.reliableDataInTransit > 0 || !enet_list_empty(&p.outgoingCommands);
+    };
+    uint32_t senders = 0;
+    for (size_t i = 0; i < net->host->peerCount; i++)
+        senders += connected(net->host->peers[i]) && sending(net->host->peers[i]);
+    uint32_t window = senders ? NET_HOST_WINDOW_BYTES / senders : NET_PEER_WINDOW_MAX;
+    window = window < NET_PEER_WINDOW_MIN ? NET_PEER_WINDOW_MIN : window > NET_PEER_WINDOW_MAX ? NET_PEER_WINDOW_MAX : window;
+    for (size_t i = 0; i < net->host->peerCount; i++)
+        if (connected(net->host->peers[i]))
+            net->host->peers[i].windowSize = window;
 }
 
 void netflush(NetHost* net)

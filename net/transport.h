@@ -87,6 +87,18 @@ void* netpeerdata(const NetPeer* peer);
 // Bytes the host has received so far, for measurements.
 uint32_t nethostreceived(const NetHost* net);
 
+// The window of a peer: the reliable bytes it may have in flight. ENet's own
+// 64 KiB makes a map transfer wait one round trip per 64 KiB (3.8 s for a
+// generated map at 100 ms round trip). The server shares 1 MiB among the peers
+// it is sending to, from 64 KiB up to 256 KiB each (1.2 s for that map), so
+// that a full server's worth of players joining at once still sends no more
+// than ENet would. ENet sets the window back when the other side reports its
+// bandwidth, so the server sets its peers' windows every tick.
+constexpr uint32_t NET_PEER_WINDOW_MIN = 64u << 10;
+constexpr uint32_t NET_PEER_WINDOW_MAX = 256u << 10;
+constexpr uint32_t NET_HOST_WINDOW_BYTES = 1u << 20;
+void netsharewindows(NetHost* net);
+
 void netflush(NetHost* net);
 // Polite disconnect (data 0): the other side gets a disconnect event.
 void netdisconnect(NetPeer* peer);

@@ -2,6 +2,7 @@
 
 #include "platform/inputsdl.h"
 #include "platform/window.h"
+#include "platform/windowsdl.h"
 
 #include <cstring>
 
@@ -338,7 +339,7 @@ void shutdowninput()
     SDL_StopTextInput();
     clearinputstate();
     started = false;
-    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    releasesdl(SDL_INIT_EVENTS);
 }
 
 void clearinputstate()

@@ -23,6 +23,8 @@ enum TextModifier {
     TEXT_LALT = 0x100000, TEXT_RALT = 0x200000
 };
 
+// Starts keyboard, mouse and the text queue: 1 on success, 0 on failure (a
+// message has been shown).
 int initinput();
 // Takes the key events that arrived since the last poll into the tables;
 // answers how many.

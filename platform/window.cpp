@@ -55,9 +55,6 @@ void presentfatal(const char* text)
         shutdownhook();
 }
 
-// Fatal errors show their box from program start, before the window exists.
-const bool fatalboxinstalled = (setfatalpresenter(presentfatal), true);
-
 void videofailure(unsigned code)
 {
     fprintf(stderr, "%s\n", SDL_GetError());
@@ -99,11 +96,20 @@ bool displayoffers(int width, int height)
     return false;
 }
 
-Uint32 windowflags(int width, int height)
+// A window of the frame's size, full screen in that display mode when the
+// display offers it; otherwise a borderless window covering the desktop,
+// made at the desktop's size so that it covers it even where no window
+// manager enlarges it.
+SDL_Window* createwindow(int width, int height)
 {
-    if (windowed)
-        return 0;
-    return displayoffers(width, height) ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (windowed || displayoffers(width, height))
+        return SDL_CreateWindow("Brickfray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                windowed ? 0 : SDL_WINDOW_FULLSCREEN);
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(0, &desktop) != 0)
+        return nullptr;
+    return SDL_CreateWindow("Brickfray", desktop.x, desktop.y, desktop.w, desktop.h,
+                            SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
 }
 
 bool sameformat(const SDL_Surface* s)
@@ -173,7 +179,14 @@ void setactive(int active)
 void windowevent(const SDL_WindowEvent& e)
 {
     switch (e.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: setactive(1); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        // X servers can report a focus the window already has: nothing was
+        // missed then, so nothing held is forgotten.
+        if (appactive)
+            acquiremouse();
+        else
+            setactive(1);
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
@@ -205,14 +218,32 @@ void closewindow()
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL holds a session-bus connection to keep the screen saver off; libdbus's
+// allocations for it outlive SDL_Quit. Every program with the window knows.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 SDL_Window* gamewindow()
 {
     return window;
 }
 
+void releasesdl(Uint32 subsystems)
+{
+    SDL_QuitSubSystem(subsystems);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
+}
+
 int initvideo(int width, int height)
 {
-    (void)fatalboxinstalled;
+    // A presenter the program set for its start-up knows nothing of the
+    // window: from here on fatal errors release it too.
+    setfatalpresenter(presentfatal);
     shutdownvideo();
     if (width <= 0 || height <= 0) {
         videofailure(0x80070057);
@@ -223,11 +254,10 @@ int initvideo(int width, int height)
         videofailure(1);
         return 0;
     }
-    window = SDL_CreateWindow("Brickfray", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              windowflags(width, height));
+    window = createwindow(width, height);
     if (!window) {
         videofailure(2);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        releasesdl(SDL_INIT_VIDEO);
         return 0;
     }
     seticon();
@@ -307,7 +337,7 @@ void shutdownvideo()
     if (window) {
         SDL_DestroyWindow(window);
         window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        releasesdl(SDL_INIT_VIDEO);
     }
     appactive = 0;
 }

@@ -25,7 +25,7 @@ uint32_t readcpufeatures()
     bool amd = memcmp(vendor, "AuthenticAMD", 12) == 0;
     __cpuid(1, a, b, c, d);
     uint32_t features = d & ~(MMX_EXTENSIONS | AMD_3DNOW_EXTENSIONS);
-    if (__get_cpuid_max(0x80000000, nullptr) >= 0x80000001) {
+    if (unsigned(__get_cpuid_max(0x80000000, nullptr)) >= 0x80000001u) {
         __cpuid(0x80000001, a, b, c, d);
         features |= d & AMD_3DNOW;
         if (amd)

@@ -4,3 +4,7 @@
 
 // The game window, or none before initvideo and after shutdownvideo.
 SDL_Window* gamewindow();
+
+// Stops SDL subsystems; once none runs, SDL's own state (its bus connection,
+// hints) goes too.
+void releasesdl(Uint32 subsystems);

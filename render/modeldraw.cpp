@@ -3,10 +3,13 @@
 // with one lit and fogged colour at one depth. Parts of the model are visited
 // from the far side towards the camera, so with the strict depth test the
 // nearer of two voxels wins and the first of two equally deep ones stays.
+#include <algorithm>
 #include <cmath>
 #include <xmmintrin.h>
 
+#include "render/depthfill.h"
 #include "render/kv6.h"
+#include "render/lanes.h"
 #include "render/vec3math.h"
 
 uint32_t tint = 0x7F7F7F;
@@ -76,9 +79,6 @@ struct Draw {
     float near;
     int cx, cy, cz;
     __m128i fog;             // addend per channel, 16-bit lanes
-    uint8_t* pixels;
-    const int* rowoffset;
-    ptrdiff_t zoffset;
     int halfwidth, halfheight;
 };
 
@@ -92,40 +92,6 @@ __m128 load(Vec4 v)
     return _mm_setr_ps(v.fx, v.fy, v.depth, 0);
 }
 
-// Lanes of on where mask is set, of off elsewhere.
-__m128 pick(__m128 mask, __m128 on, __m128 off)
-{
-    return _mm_or_ps(_mm_and_ps(mask, on), _mm_andnot_ps(mask, off));
-}
-
-void fill(const Draw& d, int x0, int x1, int y0, int y1, float depth, uint32_t color)
-{
-    const __m128 depths = _mm_set1_ps(depth);
-    const __m128 colors = _mm_castsi128_ps(_mm_set1_epi32(int(color)));
-    for (int y = y0; y < y1; y++) {
-        uint8_t* row = d.pixels + d.rowoffset[y];
-        int x = x0;
-        for (; x + 4 <= x1; x += 4) {
-            uint8_t* pixel = row + 4 * x;
-            float* stored = reinterpret_cast<float*>(pixel + d.zoffset);
-            __m128 old = _mm_loadu_ps(stored);
-            __m128 nearer = _mm_cmplt_ps(depths, old);
-            if (!_mm_movemask_ps(nearer))
-                continue;
-            _mm_storeu_ps(stored, pick(nearer, depths, old));
-            float* words = reinterpret_cast<float*>(pixel);
-            _mm_storeu_ps(words, pick(nearer, colors, _mm_loadu_ps(words)));
-        }
-        for (; x < x1; x++) {
-            uint8_t* pixel = row + 4 * x;
-            float* stored = reinterpret_cast<float*>(pixel + d.zoffset);
-            if (depth < *stored) {
-                *stored = depth;
-                *reinterpret_cast<uint32_t*>(pixel) = color;
-            }
-        }
-    }
-}
 
 void drawvoxel(const Draw& d, __m128 columnbase, const KV6Voxel& v, int mask)
 {
@@ -185,7 +151,7 @@ void drawvoxel(const Draw& d, __m128 columnbase, const KV6Voxel& v, int mask)
     __m128i lit = _mm_mulhi_epu16(channels, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shades[v.normal])));
     lit = _mm_adds_epu16(lit, d.fog);
     uint32_t color = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lit, lit)));
-    fill(d, x0, x1, y0, y1, depth, color);
+    filldepthrect(x0, x1, y0, y1, depth, color);
 }
 
 // Voxels b .. e - 1 of one column: those above the camera's layer from the
@@ -245,6 +211,36 @@ void drawslice(const Draw& d, int x, int64_t b, int64_t e, int xmask, bool first
         drawcolumn(d, x, d.cy, ahead, ahead + counts[d.cy], xmask);
 }
 
+// The shade table for the light (fx, fy, fz) with ambient a and the tint.
+// Parts of one player share their light, so an unchanged light keeps the table.
+void buildshades(int32_t fx, int32_t fy, int32_t fz, int32_t a)
+{
+    static int32_t built[5];
+    static bool valid = false;
+    const int32_t key[5] = {fx, fy, fz, a, int32_t(tint)};
+    if (valid && std::equal(key, key + 5, built))
+        return;
+    std::copy(key, key + 5, built);
+    valid = true;
+    // t = n . L + 4096 a with (nx, ny, nz, 4096) . (fx, fy, fz, a), two
+    // normals per step; shade = ((t >> 16) & 0xFFFF) * (tint channel * 256) >> 16.
+    const __m128i coefficients = _mm_setr_epi16(int16_t(fx), int16_t(fy), int16_t(fz), int16_t(a), int16_t(fx),
+                                                int16_t(fy), int16_t(fz), int16_t(a));
+    int16_t tints[8];
+    for (int c = 0; c < 8; c++)
+        tints[c] = int16_t(uint16_t((tint >> (8 * (c & 3)) & 255) << 8));
+    const __m128i tintwords = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tints));
+    for (int n = 0; n < 256; n += 2) {
+        __m128i normals = _mm_loadu_si128(reinterpret_cast<const __m128i*>(NormalDirectionsFixed[n]));
+        __m128i halves = _mm_madd_epi16(normals, coefficients);
+        __m128i t = _mm_add_epi32(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1)));
+        __m128i lightness = _mm_and_si128(_mm_srai_epi32(t, 16), _mm_set1_epi32(0xFFFF));
+        lightness = _mm_shuffle_epi32(lightness, _MM_SHUFFLE(2, 2, 0, 0));
+        lightness = _mm_or_si128(lightness, _mm_slli_epi32(lightness, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shades[n]), _mm_mulhi_epu16(lightness, tintwords));
+    }
+}
+
 // Fog addend and shade table for this draw.
 void prepareshading(const ModelInstance& in, int fogged, const float* light, Draw* d)
 {
@@ -274,15 +270,7 @@ void prepareshading(const ModelInstance& in, int fogged, const float* light, Dra
         return int32_t(f < 32767.0f ? f : 32767.0f);
     };
     int32_t fx = fixed(k * lx), fy = fixed(k * ly), fz = fixed(k * lz);
-    const int32_t tints[4] = {int32_t(tint & 255), int32_t(tint >> 8 & 255), int32_t(tint >> 16 & 255),
-                              int32_t(tint >> 24)};
-    for (int n = 0; n < 256; n++) {
-        const int16_t* nd = NormalDirectionsFixed[n];
-        int32_t t = nd[0] * fx + nd[1] * fy + nd[2] * fz + 4096 * a;
-        uint32_t lightness = uint32_t(t >> 16) & 0xFFFF;
-        for (int c = 0; c < 4; c++)
-            shades[n][c] = uint16_t((lightness * uint32_t(tints[c] * 256)) >> 16);
-    }
+    buildshades(fx, fy, fz, a);
 }
 
 } // namespace
@@ -349,9 +337,6 @@ void drawmodel(const ModelInstance& instance, int fogged, const float* light)
         zoffsets[z][2] = fz * e2.depth;
         zoffsets[z][3] = 0;
     }
-    d.pixels = frametarget.pixels;
-    d.rowoffset = frametarget.rowoffset;
-    d.zoffset = frametarget.zoffset;
     d.halfwidth = v.halfwidth;
     d.halfheight = v.halfheight;
 

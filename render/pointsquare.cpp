@@ -1,13 +1,13 @@
 // Single world points (particles) as fogged, depth-tested screen squares.
 #include <cmath>
 
+#include "render/depthfill.h"
 #include "render/kv6.h"
 #include "render/rounding.h"
 
 void drawpointsquare(float x, float y, float z, float size, uint32_t color)
 {
     const ViewCamera& v = viewcamera;
-    const FrameTarget& f = frametarget;
     if (!frameready())
         return;
     float dx = x - v.pos.x, dy = y - v.pos.y, dz = z - v.pos.z;
@@ -40,15 +40,6 @@ void drawpointsquare(float x, float y, float z, float size, uint32_t color)
         int c = int((color >> shift) & 255), fog = int((FOG_COLOR >> shift) & 255);
         fogged |= uint32_t(c + (((fog - c) * w) >> 15)) << shift;
     }
-    for (int row = y0; row < y1; row++) {
-        uint8_t* line = f.pixels + f.rowoffset[row];
-        for (int col = x0; col <= x1; col++) {
-            uint8_t* pixel = line + 4 * col;
-            float* stored = pixeldepth(pixel);
-            if (depth < *stored) {
-                *stored = depth;
-                *reinterpret_cast<uint32_t*>(pixel) = fogged;
-            }
-        }
-    }
+    // Columns x0 .. x1 both drawn: the square is one column wider than tall.
+    filldepthrect(x0, x1 + 1, y0, y1, depth, fogged);
 }

@@ -5,7 +5,7 @@
 #include "server/budget.h"
 #include "server/chat.h"
 #include "server/commands.h"
-#include "server/consoleinput.h"
+#include "platform/console.h"
 #include "server/grenades.h"
 #include "server/receive.h"
 #include "server/players.h"
@@ -107,6 +107,7 @@ void servertick()
         consolereprint();
     }
     budgetrefill(server.dt);
+    netsharewindows(&server.game);
     servicegamehost();
     int64_t second = serversecond();
     votecheck();

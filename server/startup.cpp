@@ -6,7 +6,7 @@
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "platform/config.h"
-#include "server/consoleinput.h"
+#include "platform/console.h"
 #include "server/loop.h"
 #include "server/rules.h"
 #include "server/serverstate.h"
@@ -189,7 +189,7 @@ int askadvertise()
         fflush(stdout);
         char hostname[64];
         masterhostname(hostname, sizeof hostname);
-        if (masterconnect(&server.master, hostname) != 0) {
+        if (masterconnect(&server.master, hostname, masterport()) != 0) {
             printf("Error connecting to master server...\n");
         } else {
             printf("Sending server info\n");

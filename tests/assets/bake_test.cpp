@@ -30,8 +30,9 @@ std::vector<std::string> listfolder(const std::string& path)
 
 std::string bakeinto(const std::string& folder)
 {
-    std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder + "/kv6' '" + folder + "/png' '" + folder +
-                          "/wav' && '" BAKE_PROGRAM "' '" MODEL_SOURCE_DIR "' '" + folder + "'";
+    // The baker makes the asset folders inside the game folder itself.
+    std::string command = "rm -rf '" + folder + "' && mkdir '" + folder + "' && '" BAKE_PROGRAM "' '" MODEL_SOURCE_DIR "' '" +
+                          folder + "'";
     EXPECT_EQ(system(command.c_str()), 0) << command;
     return folder;
 }
@@ -61,6 +62,34 @@ TEST(Bake, RefusesToWriteIntoAMissingFolder)
 {
     std::string command = "'" BAKE_PROGRAM "' '" MODEL_SOURCE_DIR "' /nonexistent-folder 2>/dev/null";
     EXPECT_NE(system(command.c_str()), 0);
+}
+
+// A missing or broken model source stops the bake with a message naming it.
+TEST(Bake, StopsAtAMissingOrBrokenSourceNamingIt)
+{
+    std::string base = std::string(BUILD_DIR) + "/badsources-" + std::to_string(getpid());
+    const struct {
+        const char* change;
+        const char* message;
+    } cases[] = {
+        {"rm '%s/GRENADE.txt'", "cannot read %s/GRENADE.txt"},
+        {"printf 'size 1 1 1\\npivot 0 0 0\\nslice 0\\nq\\n' > '%s/INTEL.txt'", "%s/INTEL.txt: line 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        char change[512], message[512];
+        snprintf(change, sizeof change, c.change, base.c_str());
+        snprintf(message, sizeof message, c.message, base.c_str());
+        std::string log = base + ".log";
+        std::string command = "rm -rf '" + base + "' && cp -r '" MODEL_SOURCE_DIR "' '" + base + "' && " + change + " && '" BAKE_PROGRAM "' '" +
+                              base + "' '" + base + "-game' 2>'" + log + "'";
+        EXPECT_EQ(system(("mkdir -p '" + base + "-game'").c_str()), 0);
+        EXPECT_NE(system(command.c_str()), 0);
+        std::vector<uint8_t> text = readfile(log);
+        EXPECT_NE(std::string(text.begin(), text.end()).find(message), std::string::npos)
+            << std::string(text.begin(), text.end());
+    }
+    EXPECT_EQ(system(("rm -rf '" + base + "' '" + base + "-game' '" + base + ".log'").c_str()), 0);
 }
 
 TEST(ModelSource, ReadsSlicesAlongEachAxis)

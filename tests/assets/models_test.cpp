@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "render/kv6.h"
 #include "render/render.h"
 #include "tests/assets/assetfiles.h"
 #include "tools/bake/modelsource.h"
@@ -19,48 +20,6 @@ const char* const MODELS[] = {"SPADE",       "PICKAXE",     "BLOCK",        "SEM
                               "PLAYERHEAD",  "PLAYERTORSO", "PLAYERTORSOC", "PLAYERARMS", "PLAYERLEG", "PLAYERLEGC",
                               "PLAYERDEAD",  "INTEL",       "CP",           "TEAM",       "TRACER"};
 
-struct Voxel {
-    uint32_t color;
-    uint16_t z;
-    uint8_t faces, normal;
-};
-
-struct Model {
-    int32_t xsize = 0, ysize = 0, zsize = 0;
-    float xpivot = 0, ypivot = 0, zpivot = 0;
-    std::vector<Voxel> voxels;
-    std::vector<int32_t> slicecounts;
-    std::vector<uint16_t> columncounts;
-};
-
-// The file layout as the loader reads it: header, voxels, slice counts, column counts.
-bool readkv6(const std::vector<uint8_t>& f, Model& m)
-{
-    auto get = [&](size_t at, void* out, size_t n) {
-        if (at + n > f.size())
-            return false;
-        memcpy(out, f.data() + at, n);
-        return true;
-    };
-    int32_t count = 0;
-    if (!get(4, &m.xsize, 4) || !get(8, &m.ysize, 4) || !get(12, &m.zsize, 4) || !get(16, &m.xpivot, 4) ||
-        !get(20, &m.ypivot, 4) || !get(24, &m.zpivot, 4) || !get(28, &count, 4))
-        return false;
-    if (m.xsize < 1 || m.ysize < 1 || m.zsize < 1 || m.xsize > 256 || m.ysize > 256 || m.zsize > 256 || count < 0)
-        return false;
-    size_t at = 32;
-    m.voxels.resize(size_t(count));
-    m.slicecounts.resize(size_t(m.xsize));
-    m.columncounts.resize(size_t(m.xsize) * size_t(m.ysize));
-    if (!get(at, m.voxels.data(), 8 * m.voxels.size()))
-        return false;
-    at += 8 * m.voxels.size();
-    if (!get(at, m.slicecounts.data(), 4 * m.slicecounts.size()))
-        return false;
-    at += 4 * m.slicecounts.size();
-    return get(at, m.columncounts.data(), 2 * m.columncounts.size()) && at + 2 * m.columncounts.size() == f.size();
-}
-
 std::string readtext(const std::string& path)
 {
     std::ifstream in(path);
@@ -69,20 +28,24 @@ std::string readtext(const std::string& path)
     return all.str();
 }
 
+// A baked model read back through the game's model loader, and its source.
 struct Baked {
-    Model model;
+    KV6Model* model = nullptr;
     VoxelGrid source;
+
+    Baked() = default;
+    Baked(const Baked&) = delete;
+    ~Baked() { freekv6(model); }
 };
 
-Baked load(const char* name)
+void load(const char* name, Baked& b)
 {
-    Baked b;
-    std::vector<uint8_t> file = readfile(gamefile(std::string("kv6/") + name + ".kv6"));
-    EXPECT_TRUE(readkv6(file, b.model)) << name;
-    std::string problem;
-    EXPECT_EQ(parsemodelsource(readtext(std::string(MODEL_SOURCE_DIR) + "/" + name + ".txt"), b.source, problem), 1)
-        << name << ": " << problem;
-    return b;
+    char problem[256] = "";
+    b.model = loadkv6(gamefile(std::string("kv6/") + name + ".kv6").c_str(), problem, sizeof problem);
+    EXPECT_TRUE(b.model) << name << ": " << problem;
+    std::string sourceproblem;
+    EXPECT_EQ(parsemodelsource(readtext(std::string(MODEL_SOURCE_DIR) + "/" + name + ".txt"), b.source, sourceproblem), 1)
+        << name << ": " << sourceproblem;
 }
 
 class Models : public ::testing::Test {
@@ -95,8 +58,10 @@ TEST_F(Models, StoreTheSurfaceOfTheirSourceInFileOrderWithExposedFaces)
     const int offsets[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     for (const char* name : MODELS) {
         SCOPED_TRACE(name);
-        Baked b = load(name);
-        const Model& m = b.model;
+        Baked b;
+        load(name, b);
+        ASSERT_TRUE(b.model);
+        const KV6Model& m = *b.model;
         const VoxelGrid& g = b.source;
         ASSERT_EQ(m.xsize, g.xsize);
         ASSERT_EQ(m.ysize, g.ysize);
@@ -120,8 +85,8 @@ TEST_F(Models, StoreTheSurfaceOfTheirSourceInFileOrderWithExposedFaces)
                             faces |= 1 << f;
                     if (!faces)
                         continue;
-                    ASSERT_LT(next, m.voxels.size());
-                    const Voxel& v = m.voxels[next++];
+                    ASSERT_LT(next, size_t(m.voxelcount));
+                    const KV6Voxel& v = m.voxels[next++];
                     EXPECT_EQ(v.z, z) << x << "," << y;
                     EXPECT_EQ(v.faces, faces) << x << "," << y << "," << z;
                     EXPECT_EQ(v.color & 0xFFFFFF, uint32_t(g.at(x, y, z))) << x << "," << y << "," << z;
@@ -130,7 +95,10 @@ TEST_F(Models, StoreTheSurfaceOfTheirSourceInFileOrderWithExposedFaces)
             }
             EXPECT_EQ(m.slicecounts[size_t(x)], int32_t(next - slicestart)) << x;
         }
-        EXPECT_EQ(next, m.voxels.size());
+        EXPECT_EQ(next, size_t(m.voxelcount));
+        // Nothing after the column counts.
+        EXPECT_EQ(readfile(gamefile(std::string("kv6/") + name + ".kv6")).size(),
+                  32 + 8 * size_t(m.voxelcount) + 4 * size_t(m.xsize) + 2 * size_t(m.xsize) * size_t(m.ysize));
     }
 }
 
@@ -161,12 +129,15 @@ TEST_F(Models, NormalsAreTheDirectionsNearestToTheOpenSide)
     size_t withoutdirection = 0, total = 0;
     for (const char* name : MODELS) {
         SCOPED_TRACE(name);
-        Baked b = load(name);
+        Baked b;
+        load(name, b);
+        ASSERT_TRUE(b.model);
+        const KV6Model& m = *b.model;
         size_t i = 0;
-        for (int x = 0; x < b.model.xsize; x++)
-            for (int y = 0; y < b.model.ysize; y++)
-                for (int n = 0; n < b.model.columncounts[size_t(x) * size_t(b.model.ysize) + size_t(y)]; n++, i++) {
-                    const Voxel& v = b.model.voxels[i];
+        for (int x = 0; x < m.xsize; x++)
+            for (int y = 0; y < m.ysize; y++)
+                for (int n = 0; n < m.columncounts[size_t(x) * size_t(m.ysize) + size_t(y)]; n++, i++) {
+                    const KV6Voxel& v = m.voxels[i];
                     float open[3];
                     openside(b.source, x, y, v.z, v.faces, open);
                     total++;
@@ -188,6 +159,14 @@ TEST_F(Models, NormalsAreTheDirectionsNearestToTheOpenSide)
     EXPECT_LT(withoutdirection * 20, total);
 }
 
+size_t blackvoxels(const KV6Model& m)
+{
+    size_t black = 0;
+    for (int i = 0; i < m.voxelcount; i++)
+        black += (m.voxels[i].color & 0xFFFFFF) == 0;
+    return black;
+}
+
 // What the client's team copies and size check see.
 TEST_F(Models, PlayerPartsHaveTheSizesTheClientChecksAndTeamColourPlaces)
 {
@@ -203,30 +182,29 @@ TEST_F(Models, PlayerPartsHaveTheSizesTheClientChecksAndTeamColourPlaces)
     // Both team copies load the same file and only recolour its pure black voxels.
     for (const auto& part : parts) {
         SCOPED_TRACE(part.name);
-        Baked b = load(part.name);
+        Baked b;
+        load(part.name, b);
+        ASSERT_TRUE(b.model);
         if (part.x) {
-            EXPECT_EQ(b.model.xsize, part.x);
-            EXPECT_EQ(b.model.ysize, part.y);
-            EXPECT_EQ(b.model.zsize, part.z);
+            EXPECT_EQ(b.model->xsize, part.x);
+            EXPECT_EQ(b.model->ysize, part.y);
+            EXPECT_EQ(b.model->zsize, part.z);
         }
-        size_t black = 0;
-        for (const Voxel& v : b.model.voxels)
-            black += (v.color & 0xFFFFFF) == 0;
         if (part.teamcoloured) {
-            EXPECT_GT(black, b.model.voxels.size() / 5) << "team colour shows";
+            EXPECT_GT(blackvoxels(*b.model) * 5, size_t(b.model->voxelcount)) << "team colour shows";
         }
     }
     for (const char* name : {"INTEL", "CP", "TEAM"}) {
-        Baked b = load(name);
-        size_t black = 0;
-        for (const Voxel& v : b.model.voxels)
-            black += (v.color & 0xFFFFFF) == 0;
-        EXPECT_GT(black, size_t(10)) << name << " carries the team colour";
+        Baked b;
+        load(name, b);
+        ASSERT_TRUE(b.model);
+        EXPECT_GT(blackvoxels(*b.model), size_t(10)) << name << " carries the team colour";
     }
     for (const char* name : {"SPADE", "PICKAXE", "BLOCK", "SEMI", "SMG", "GRENADE", "TRACER"}) {
-        Baked b = load(name);
-        for (const Voxel& v : b.model.voxels)
-            ASSERT_NE(v.color & 0xFFFFFF, 0u) << name << " has no team colour places";
+        Baked b;
+        load(name, b);
+        ASSERT_TRUE(b.model);
+        EXPECT_EQ(blackvoxels(*b.model), size_t(0)) << name << " has no team colour places";
     }
 }
 
@@ -237,8 +215,11 @@ struct Extent {
 };
 Extent placed(const char* name, float offset)
 {
-    Baked b = load(name);
-    return {offset - b.model.zpivot * 0.1f, offset + (float(b.model.zsize) - b.model.zpivot) * 0.1f};
+    Baked b;
+    load(name, b);
+    if (!b.model)
+        return {0, 0};
+    return {offset - b.model->zpivot * 0.1f, offset + (float(b.model->zsize) - b.model->zpivot) * 0.1f};
 }
 
 TEST_F(Models, BodyPartsStackIntoTheBodyBoxWithoutGaps)

@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstring>
 
+#include "platform/wav.h"
 #include "tests/assets/assetfiles.h"
 
 namespace {
@@ -17,48 +18,24 @@ const char* const SOUNDS[] = {"bounce",    "build",     "chat",      "death",   
                               "wade3",     "wade4",     "waterexplode", "waterjump", "waterland", "woosh"};
 
 struct Sound {
-    int format = 0, channels = 0, rate = 0, bits = 0;
+    WavSound format{};
+    int rate = 0;
     std::vector<int16_t> samples;
 };
 
-// The chunk walk the client's loader does: skip the RIFF header, then
-// chunks until "fmt " and "data" are found.
-bool readwav(const std::vector<uint8_t>& f, Sound& s)
-{
-    auto le = [&](size_t at, int n) {
-        uint32_t v = 0;
-        for (int i = n - 1; i >= 0; i--)
-            v = v << 8 | f[at + size_t(i)];
-        return v;
-    };
-    size_t at = 12;
-    bool havefmt = false;
-    for (int chunk = 0; chunk < 16 && at + 8 <= f.size(); chunk++) {
-        uint32_t size = le(at + 4, 4);
-        const uint8_t* id = &f[at];
-        at += 8;
-        if (!memcmp(id, "fmt ", 4) && size >= 16 && at + 16 <= f.size()) {
-            s.format = int(le(at, 2));
-            s.channels = int(le(at + 2, 2));
-            s.rate = int(le(at + 4, 4));
-            s.bits = int(le(at + 14, 2));
-            havefmt = true;
-        } else if (!memcmp(id, "data", 4)) {
-            if (!havefmt || at + size > f.size() || size % 2)
-                return false;
-            s.samples.resize(size / 2);
-            memcpy(s.samples.data(), &f[at], size);
-            return true;
-        }
-        at += (size + 1) & ~1u;
-    }
-    return false;
-}
-
+// Read through the game's own WAV reader, which the client plays them with.
 Sound load(const char* name)
 {
     Sound s;
-    EXPECT_TRUE(readwav(readfile(gamefile(std::string("wav/") + name + ".wav")), s)) << name;
+    std::vector<uint8_t> file = readfile(gamefile(std::string("wav/") + name + ".wav"));
+    char problem[128] = "";
+    EXPECT_EQ(wavparse(file.data(), file.size(), &s.format, problem, sizeof problem), 1) << name << ": " << problem;
+    EXPECT_EQ(wavplayable(&s.format), 1) << name;
+    if (s.format.bitspersample == 16 && s.format.datalength % 2 == 0) {
+        s.samples.resize(s.format.datalength / 2);
+        memcpy(s.samples.data(), file.data() + s.format.dataoffset, s.format.datalength);
+    }
+    s.rate = int(s.format.samplerate);
     return s;
 }
 
@@ -117,9 +94,11 @@ TEST(Sounds, EveryCueIsCleanAudible16BitMonoPcm)
     for (const char* name : SOUNDS) {
         SCOPED_TRACE(name);
         Sound s = load(name);
-        EXPECT_EQ(s.format, 1);
-        EXPECT_EQ(s.channels, 1);
-        EXPECT_EQ(s.bits, 16);
+        EXPECT_EQ(s.format.formattag, 1);
+        EXPECT_EQ(s.format.channels, 1);
+        EXPECT_EQ(s.format.bitspersample, 16);
+        EXPECT_EQ(s.format.blockalign, 2);
+        EXPECT_EQ(s.format.byterate, s.format.samplerate * 2);
         EXPECT_TRUE(s.rate == 22050 || s.rate == 44100) << s.rate;
         ASSERT_GT(s.samples.size(), size_t(s.rate / 50)) << "at least 20 ms";
         double seconds = double(s.samples.size()) / s.rate;

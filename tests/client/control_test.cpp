@@ -378,9 +378,14 @@ TEST_F(ControlTest, TypingSkipsTheRestOfTheKeyStep)
     EXPECT_TRUE(sentof(MSG_MOVEKEYS).empty());
     EXPECT_EQ(client.teammenu, 0);
     EXPECT_EQ(client.volume, 10);
+    press(KEY_M); // an m typed into the line
+    release(KEY_M);
+    handlekeys();
     press(KEY_ESCAPE);
     handlekeys();
     EXPECT_EQ(client.chatmode, 0) << "Escape leaves chat";
+    handlekeys();
+    EXPECT_EQ(client.mapview, 0) << "what was typed does not act later";
 }
 
 TEST_F(ControlTest, VolumeStaysWithinItsRangeAndSaysSo)

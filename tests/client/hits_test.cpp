@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "client/effects.h"
+#include "client/init.h"
 #include "client/playerupdate.h"
 #include "mapfixture.h"
 #include "net/messages.h"
@@ -36,6 +38,7 @@ protected:
     void SetUp() override
     {
         PlayFixture::SetUp();
+        freeparts();
         // Part boxes about the size of the real ones, placed by placeparts:
         // the head above the eye, the torso and arms below it, the legs lower.
         for (int green = 0; green < 2; green++) {
@@ -52,12 +55,17 @@ protected:
     }
     void TearDown() override
     {
+        freeparts();
+        PlayFixture::TearDown();
+    }
+
+    void freeparts()
+    {
         for (int slot : usedslots) {
             std::free(models[slot]);
             models[slot] = nullptr;
         }
         usedslots.clear();
-        PlayFixture::TearDown();
     }
 
     void setpart(int slot, KV6Model* m)
@@ -191,4 +199,81 @@ TEST_F(HitTest, AShotAtNothingLeavesAFullLengthTracer)
     EXPECT_NEAR(tracer.timer, 128 - 8 * f, 0.2f);
     EXPECT_TRUE(sentof(MSG_BLOCKACTION).empty());
     EXPECT_EQ(client.particlecount, 0);
+}
+
+namespace {
+
+// The baked models of the game folder, as the client loads them.
+class RealModelHitTest : public PlayFixture {
+protected:
+    void SetUp() override
+    {
+        PlayFixture::SetUp();
+        if (loaded)
+            freemodels();
+        loaded = false;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        if (chdir(GAME_DIR) != 0 || access("kv6/PLAYERTORSO.kv6", R_OK) != 0 ||
+            access("kv6/TRACER.kv6", R_OK) != 0) {
+            ASSERT_EQ(chdir(cwd), 0);
+            GTEST_SKIP() << "the game's models are not baked in " << GAME_DIR;
+        }
+        loadmodels();
+        ASSERT_EQ(chdir(cwd), 0);
+        loaded = true;
+        client.objectcount = FIXED_OBJECTS;
+        xres = 640;
+        yres = 480;
+        client.toolreadyat = 0;
+        client.aiming = 1;
+    }
+    void TearDown() override
+    {
+        if (loaded)
+            freemodels();
+        PlayFixture::TearDown();
+    }
+    bool loaded = false;
+};
+
+} // namespace
+
+TEST_F(RealModelHitTest, AShotReportsThePlayerInFrontOfAWallAndTheWallInFrontOfAPlayer)
+{
+    struct Case {
+        const char* name;
+        int wallx;
+        int hit;
+    } cases[] = {{"wall behind the player", 116, 1}, {"wall before the player", 106, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PlayerState& target = addplayer(9, 1, 110, 100);
+        buildbox(c.wallx, 95, GROUND_TOP - 8, c.wallx, 105, GROUND_TOP - 1);
+        look(target, -1, 0, 0); // facing the shooter
+        const float chest[3] = {target.eye[0], target.eye[1], target.eye[2] + 0.8f};
+        look(me(), chest[0] - me().eye[0], chest[1] - me().eye[1], chest[2] - me().eye[2]);
+        const PlayerState& p = me();
+        setview(Vec3{p.eye[0], p.eye[1], p.eye[2]}, Vec3{p.right[0], p.right[1], p.right[2]},
+                Vec3{p.down[0], p.down[1], p.down[2]}, Vec3{p.forward[0], p.forward[1], p.forward[2]}, xres / 2,
+                yres / 2, xres / 2);
+        ASSERT_EQ(placeparts(9), 1);
+        ASSERT_EQ(target.centred, 1);
+        me().usetool = 1;
+        client.tool = TOOL_GUN;
+        updateplayers();
+        auto hits = sentof(MSG_HIT);
+        ASSERT_EQ(int(hits.size()), c.hit);
+        if (c.hit) {
+            HitMessage m;
+            ASSERT_EQ(decodehit(hits[0].bytes.data(), hits[0].bytes.size(), &m), 1);
+            EXPECT_EQ(m.part, HIT_TORSO);
+            EXPECT_EQ(m.target, 9);
+        } else {
+            EXPECT_EQ(soundcount("wav/hitground.wav"), 1);
+        }
+        ASSERT_EQ(client.objectcount, FIXED_OBJECTS + 1);
+        EXPECT_EQ(client.objects[FIXED_OBJECTS].place.model, models[MODEL_TRACER]);
+    }
 }

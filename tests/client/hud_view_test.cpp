@@ -2,9 +2,11 @@
 // crosshair, the gun sight with its recoil kick, and no pixel outside the screen.
 #include <string>
 
+#include "client/connection.h"
 #include "client/hud.h"
 #include "client/hudparts.h"
 #include "hudscreen.h"
+#include "net/messages.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "render/render.h"
@@ -78,6 +80,70 @@ TEST_F(HudView, SightFillsScreensOfOtherSizes)
         EXPECT_EQ(at(c.width - 1, c.height - 1), SIGHT_COLOUR) << c.width;
         EXPECT_NEAR(windowleft(), c.left, 1) << c.width;
     }
+}
+
+// Without the picture files the HUD leaves their places alone and draws the rest.
+TEST_F(HudView, AbsentImagesDrawNothing)
+{
+    hudimages = HudImages{};
+    buildmapimage();
+    client.tool = TOOL_GUN;
+    drawhud();
+    EXPECT_EQ(count(392, 292, 408, 308, BACKGROUND), 256) << "no crosshair";
+    EXPECT_EQ(count(0, 600 - 32, 800, 600, BACKGROUND), 800 * 32) << "no digits";
+    const int cx = 800 - 64;
+    EXPECT_EQ(at(cx - 2, 66), hudpictures.map[(256 + 2) * 512 + 256 - 2] & 0xFFFFFF) << "no own icon";
+    EXPECT_EQ(at(cx, 60), 0x00FFFFu) << "the view line still shows";
+    client.aiming = 1;
+    clearscreen();
+    drawhud();
+    EXPECT_EQ(count(0, 0, 672, 600, BACKGROUND), 672 * 600) << "no sight";
+}
+
+std::vector<std::vector<uint8_t>> sent;
+
+void recordsend(const uint8_t* bytes, size_t length, int)
+{
+    sent.emplace_back(bytes, bytes + length);
+}
+
+// The tool and colour messages leave from the HUD step, once the tool bar
+// is gone: a switch or a reload holds them back.
+TEST_F(HudView, ToolStateLeavesOnlyOnceTheToolIsReady)
+{
+    setsendobserver(recordsend);
+    sent.clear();
+    PlayerState& self = players[0];
+    self.tool = TOOL_GUN;
+    client.tool = TOOL_PICKAXE;
+    client.toolreadyat = client.now + 0.5f; // just switched
+    drawhud();
+    EXPECT_TRUE(sent.empty());
+    client.now += 0.5f;
+    drawhud();
+    ASSERT_EQ(sent.size(), 1u);
+    ToolMessage tool;
+    ASSERT_TRUE(decodetool(sent[0].data(), sent[0].size(), &tool));
+    EXPECT_EQ(tool.tool, TOOL_PICKAXE);
+
+    // A 2.5 s reload keeps the colour change back until it is done.
+    sent.clear();
+    client.tool = TOOL_GUN;
+    self.tool = TOOL_GUN;
+    client.blockcolour = 0x123456;
+    client.reloaddoneat = client.toolreadyat = client.now + 2.5f;
+    for (int frame = 0; frame < 149; frame++) {
+        client.now += 1.0f / 60;
+        drawhud();
+    }
+    EXPECT_TRUE(sent.empty());
+    client.now = client.toolreadyat;
+    drawhud();
+    ASSERT_EQ(sent.size(), 1u);
+    BlockColorMessage colour;
+    ASSERT_TRUE(decodeblockcolor(sent[0].data(), sent[0].size(), &colour));
+    EXPECT_EQ(colour.color, 0x123456);
+    setsendobserver(nullptr);
 }
 
 // The busiest frames, on every screen size the client allows: nothing may

@@ -113,9 +113,14 @@ void HudScreen::usescreen(int w, int h)
 
 void HudScreen::clearscreen()
 {
+    // The depth a frame's world leaves where nothing is near: models in front
+    // of it are drawn.
     for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            frame[size_t((y + GUARD_PIXELS) * pitchwords + x + GUARD_PIXELS)] = BACKGROUND;
+        for (int x = 0; x < width; x++) {
+            uint32_t* pixel = &frame[size_t((y + GUARD_PIXELS) * pitchwords + x + GUARD_PIXELS)];
+            *pixel = BACKGROUND;
+            *pixeldepth(reinterpret_cast<uint8_t*>(pixel)) = 1e30f;
+        }
 }
 
 uint32_t HudScreen::at(int x, int y) const

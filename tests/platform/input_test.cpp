@@ -132,6 +132,16 @@ TEST_F(Keyboard, FocusLossForgetsHeldKeys)
     EXPECT_EQ(appactive, 1);
 }
 
+TEST_F(Keyboard, FocusReportedAgainKeepsHeldKeys)
+{
+    pushkey(SDL_SCANCODE_W, true);
+    pushbutton(SDL_BUTTON_LEFT, true);
+    pushwindowevent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pumpandpoll();
+    EXPECT_EQ(KeyDown[17], 1);
+    EXPECT_EQ(mousebuttons, 1);
+}
+
 // The text queue: modifiers, characters and control keys.
 using TextQueue = HeadlessWindow;
 

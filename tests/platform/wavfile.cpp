@@ -1,17 +1,24 @@
 #include "wavfile.h"
 
+#include <algorithm>
+
 namespace {
+
+// Little-endian, as every WAV field is.
+void putfield(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
 
 void put16(std::vector<uint8_t>& out, uint32_t v)
 {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
+    putfield(out, v, 2);
 }
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
 {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
+    putfield(out, v, 4);
 }
 
 }  // namespace
@@ -41,9 +48,9 @@ std::vector<uint8_t> wavbytes(const std::vector<WavChunk>& chunks)
         if (c.payload.size() & 1)
             out.push_back(0);
     }
-    uint32_t riffsize = uint32_t(out.size() - 8);
-    for (int i = 0; i < 4; i++)
-        out[4 + i] = uint8_t(riffsize >> (8 * i));
+    std::vector<uint8_t> riffsize;
+    put32(riffsize, uint32_t(out.size() - 8));
+    std::copy(riffsize.begin(), riffsize.end(), out.begin() + 4);
     return out;
 }
 

@@ -146,15 +146,18 @@ TEST(FatalErrorDeathTest, ShowsReleasesAndExitsWithZero)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     EXPECT_EXIT(
         {
+            setfatalpresenter([](const char*) { fprintf(stderr, "start-up presenter\n"); });
             windowed = 1;
             initvideo(32, 16);
             initinput();
             setshutdownhook(printinghook);
             fatalerror("could not load kv6 file");
         },
-        ::testing::ExitedWithCode(0), "Error!: could not load kv6 file\nnetwork released");
+        ::testing::ExitedWithCode(0), "^Error!: could not load kv6 file\nnetwork released\n$");
     EXPECT_EXIT(
         {
+            windowed = 1;
+            initvideo(32, 16);
             setshutdownhook(printinghook);
             fatalerror("");
         },

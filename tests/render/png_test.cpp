@@ -124,44 +124,180 @@ int guardeddecode(const std::vector<uint8_t>& file, int width, int height, std::
     return result;
 }
 
+// Decodes the file with ours and with libpng: 16-bit files are refused,
+// every other one gives libpng's pixels. Counts what it did.
+void expectsameaslibpng(const std::string& name, const std::vector<uint8_t>& file, int* compared, int* refused)
+{
+    Reference ref = referencedecode(file);
+    ASSERT_TRUE(ref.ok) << name;
+    std::vector<uint32_t> ours;
+    int result = guardeddecode(file, int(ref.width), int(ref.height), &ours);
+    if (filedepth(file) == 16) {
+        EXPECT_EQ(result, -1) << name;
+        ++*refused;
+        return;
+    }
+    ASSERT_EQ(result, 0) << name;
+    int bad = 0;
+    for (size_t i = 0; i < ours.size() && bad < 5; i++) {
+        uint32_t want = ref.pixels[i];
+        // Fully transparent pixels: the colour bytes are free.
+        bool same = ours[i] == want || ((want >> 24) == 0 && (ours[i] >> 24) == 0);
+        if (!same) {
+            bad++;
+            ADD_FAILURE() << name << " pixel " << i % ref.width << "," << i / ref.width << std::hex << " ours "
+                          << ours[i] << " libpng " << want;
+        }
+    }
+    ++*compared;
+}
+
+// The suite is test data beside the checkout; a bare clone runs without it.
+#define REQUIRE_SUITE()                                                                                        \
+    if (suitefiles().empty())                                                                                  \
+    GTEST_SKIP() << "no PNG suite in " << SUITE
+
 TEST(PngSuite, SupportedImagesMatchLibpngAndSixteenBitIsRefused)
 {
+    REQUIRE_SUITE();
     std::vector<std::string> names = suitefiles();
     ASSERT_GT(names.size(), 150u) << SUITE;
     int compared = 0, refused = 0;
     for (const std::string& name : names) {
         if (name[0] == 'x')
             continue; // damaged on purpose, see below
-        std::vector<uint8_t> file = readfile(SUITE + name);
-        Reference ref = referencedecode(file);
-        ASSERT_TRUE(ref.ok) << name;
-        std::vector<uint32_t> ours;
-        int result = guardeddecode(file, int(ref.width), int(ref.height), &ours);
-        if (filedepth(file) == 16) {
-            EXPECT_EQ(result, -1) << name;
-            refused++;
-            continue;
-        }
-        ASSERT_EQ(result, 0) << name;
-        int bad = 0;
-        for (size_t i = 0; i < ours.size() && bad < 5; i++) {
-            uint32_t want = ref.pixels[i];
-            // Fully transparent pixels: the colour bytes are free.
-            bool same = ours[i] == want || ((want >> 24) == 0 && (ours[i] >> 24) == 0);
-            if (!same) {
-                bad++;
-                ADD_FAILURE() << name << " pixel " << i % ref.width << "," << i / ref.width << std::hex
-                              << " ours " << ours[i] << " libpng " << want;
-            }
-        }
-        compared++;
+        expectsameaslibpng(name, readfile(SUITE + name), &compared, &refused);
     }
     EXPECT_GT(compared, 120);
     EXPECT_GT(refused, 20);
 }
 
+// ---- A corpus written by libpng at run time ----
+
+void writetomemory(png_structp p, png_bytep data, png_size_t n)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+    out->insert(out->end(), data, data + n);
+}
+
+void flushmemory(png_structp) {}
+
+struct CorpusImage {
+    int colortype, depth;
+    bool transparency; // tRNS: palette alphas, or a grey or RGB key colour that occurs in the image
+    bool interlaced;
+    int filter; // PNG_FILTER_NONE .. PNG_FILTER_PAETH, used for every row
+};
+
+// A 37 x 23 picture of gradients and noise (so that every filter has work),
+// written by libpng as the image describes.
+std::vector<uint8_t> writecorpusimage(const CorpusImage& c, uint32_t seed)
+{
+    const int W = 37, H = 23;
+    const int channels = c.colortype == PNG_COLOR_TYPE_RGB ? 3 : c.colortype == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                       : c.colortype == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+    const uint32_t top = (1u << c.depth) - 1;
+    std::vector<std::vector<uint32_t>> samples(H, std::vector<uint32_t>(size_t(W) * channels));
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            for (int k = 0; k < channels; k++) {
+                seed = seed * 1103515245u + 12345u;
+                uint32_t noise = (seed >> 16) & 7;
+                samples[y][size_t(x) * channels + k] = (uint32_t(x * (k + 3) + y * (5 - k)) * 37 + noise) & top;
+            }
+    std::vector<uint8_t> file;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_write_struct(&p, &info);
+        return {};
+    }
+    png_set_write_fn(p, &file, writetomemory, flushmemory);
+    png_set_IHDR(p, info, W, H, c.depth, c.colortype, c.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(p, PNG_FILTER_TYPE_BASE, c.filter);
+    std::vector<png_color> palette;
+    std::vector<png_byte> alphas;
+    if (c.colortype == PNG_COLOR_TYPE_PALETTE) {
+        for (uint32_t i = 0; i <= top; i++)
+            palette.push_back({png_byte(i * 53), png_byte(255 - i * 17), png_byte(i * 91 + 7)});
+        png_set_PLTE(p, info, palette.data(), int(palette.size()));
+        if (c.transparency) {
+            for (uint32_t i = 0; i <= top; i++)
+                alphas.push_back(png_byte(i == 0 ? 0 : i == 1 ? 255 : i * 29));
+            png_set_tRNS(p, info, alphas.data(), int(alphas.size()), nullptr);
+        }
+    } else if (c.transparency) {
+        png_color_16 key{};
+        const std::vector<uint32_t>& first = samples[H / 2];
+        key.gray = png_uint_16(first[0]);
+        key.red = png_uint_16(first[0]);
+        key.green = png_uint_16(first[1 % channels]);
+        key.blue = png_uint_16(first[2 % channels]);
+        png_set_tRNS(p, info, nullptr, 0, &key);
+    }
+    png_write_info(p, info);
+    const int rowbytes = (W * channels * c.depth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(H, std::vector<png_byte>(size_t(rowbytes), 0));
+    for (int y = 0; y < H; y++)
+        for (int i = 0; i < W * channels; i++) {
+            uint32_t v = samples[y][size_t(i)];
+            if (c.depth == 16) {
+                rows[y][size_t(i) * 2] = png_byte(v >> 8);
+                rows[y][size_t(i) * 2 + 1] = png_byte(v);
+            } else if (c.depth == 8) {
+                rows[y][size_t(i)] = png_byte(v);
+            } else {
+                int bit = i * c.depth;
+                rows[y][size_t(bit / 8)] |= png_byte(v << (8 - c.depth - bit % 8));
+            }
+        }
+    std::vector<png_bytep> pointers;
+    for (auto& r : rows)
+        pointers.push_back(r.data());
+    png_write_image(p, pointers.data());
+    png_write_end(p, nullptr);
+    png_destroy_write_struct(&p, &info);
+    return file;
+}
+
+// Every colour type and bit depth, with and without transparency where the
+// type allows it, interlaced and not, under each filter type: the same
+// comparison with libpng as on the suite, with nothing outside the checkout.
+TEST(PngCorpus, EveryKindOfImageMatchesLibpng)
+{
+    const struct {
+        int colortype;
+        std::vector<int> depths;
+        bool keyed; // may carry tRNS
+    } kinds[] = {
+        {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}, true},  {PNG_COLOR_TYPE_RGB, {8, 16}, true},
+        {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}, true},   {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}, false},
+        {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}, false},
+    };
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+    int compared = 0, refused = 0;
+    uint32_t seed = 1;
+    for (const auto& kind : kinds)
+        for (int depth : kind.depths)
+            for (int transparency = 0; transparency <= int(kind.keyed); transparency++)
+                for (int interlaced = 0; interlaced < 2; interlaced++)
+                    for (int filter : filters) {
+                        CorpusImage c{kind.colortype, depth, transparency != 0, interlaced != 0, filter};
+                        std::string name = "type " + std::to_string(c.colortype) + " depth " +
+                                           std::to_string(depth) + (transparency ? " tRNS" : "") +
+                                           (interlaced ? " interlaced" : "") + " filter " + std::to_string(filter);
+                        std::vector<uint8_t> file = writecorpusimage(c, seed++);
+                        ASSERT_FALSE(file.empty()) << name;
+                        expectsameaslibpng(name, file, &compared, &refused);
+                    }
+    EXPECT_EQ(compared + refused, 260);
+    EXPECT_EQ(refused, 60); // the 16-bit ones
+}
+
 TEST(PngSuite, DamagedFiles)
 {
+    REQUIRE_SUITE();
     // Broken headers and missing data are refused; the signature and the
     // CRCs are not checked, so files damaged only there decode.
     struct { const char* name; int result; } cases[] = {
@@ -180,6 +316,7 @@ TEST(PngSuite, DamagedFiles)
 
 TEST(PngSuite, PartialRequestsCropAndLeaveTheRest)
 {
+    REQUIRE_SUITE();
     for (const char* name : {"basn6a08.png", "basi6a08.png", "basn3p02.png", "basi0g04.png"}) {
         std::vector<uint8_t> file = readfile(SUITE + name);
         Reference ref = referencedecode(file);
@@ -409,16 +546,29 @@ TEST(PngDecoder, MalformedFilesAreRefused)
 
 TEST(PngDecoder, LoadPngReadsAndClosesTheFile)
 {
-    FILE* f = fopen((SUITE + "basn6a08.png").c_str(), "rb");
+    // Files written by libpng: 8-bit RGBA is read, 16-bit grey is refused.
+    std::string path = testing::TempDir() + "loadpng-test.png";
+    auto write = [&](const CorpusImage& c) {
+        std::vector<uint8_t> bytes = writecorpusimage(c, 3);
+        FILE* out = fopen(path.c_str(), "wb");
+        EXPECT_TRUE(out && fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
+        if (out)
+            fclose(out);
+        return bytes;
+    };
+    std::vector<uint8_t> rgba = write({PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_FILTER_PAETH});
+    FILE* f = fopen(path.c_str(), "rb");
     ASSERT_TRUE(f);
-    uint32_t* image = loadpng(f, 32, 32);
+    uint32_t* image = loadpng(f, 37, 23);
     ASSERT_TRUE(image);
-    Reference ref = referencedecode(readfile(SUITE + "basn6a08.png"));
-    EXPECT_EQ(memcmp(image, ref.pixels.data(), 32 * 32 * 4), 0);
+    Reference ref = referencedecode(rgba);
+    EXPECT_EQ(memcmp(image, ref.pixels.data(), 37 * 23 * 4), 0);
     free(image);
-    f = fopen((SUITE + "basn0g16.png").c_str(), "rb");
+    write({PNG_COLOR_TYPE_GRAY, 16, false, false, PNG_FILTER_NONE});
+    f = fopen(path.c_str(), "rb");
     ASSERT_TRUE(f);
-    EXPECT_EQ(loadpng(f, 32, 32), nullptr);
+    EXPECT_EQ(loadpng(f, 37, 23), nullptr);
+    remove(path.c_str());
 }
 
 } // namespace

@@ -163,14 +163,18 @@ TEST(ServerDialogue, AdvertiseYesSendsTheInfoToTheMasterServer)
 {
     for (const char* answer : {"yes", "Yup"}) {
         SCOPED_TRACE(answer);
+        // A stand-in master server on a port of its own.
+        PortClaim masterclaim;
+        ASSERT_TRUE(claimport(&masterclaim));
         ENetAddress address{};
         address.host = ENET_HOST_ANY;
-        address.port = 32886;
+        address.port = masterclaim.port;
         ENetHost* master = enet_host_create(&address, 4, 1, 0, 0);
         ASSERT_NE(master, nullptr);
         enet_host_compress_with_range_coder(master);
         DialogueRun run;
-        std::string dir = folderwith("master 127.0.0.1\n", {{"flat", 40}});
+        std::string dir =
+            folderwith("master 127.0.0.1\nmasterport " + std::to_string(masterclaim.port) + "\n", {{"flat", 40}});
         ASSERT_TRUE(serverstart(run.process, dir));
         serverinput(run.process, std::string("flat\n12\nBrickWar\n") + answer + "\n");
         std::vector<uint8_t> info;
@@ -203,6 +207,7 @@ TEST(ServerDialogue, AdvertiseYesSendsTheInfoToTheMasterServer)
         }
         EXPECT_EQ(run.process.status, 0);
         enet_host_destroy(master);
+        releaseport(&masterclaim);
     }
 }
 

@@ -2,26 +2,24 @@
 // writes them into the game folder: kv6/ models from the text model
 // sources, png/ HUD pictures and wav/ sounds drawn and synthesised by code.
 // The output depends only on the sources, so every run writes the same bytes.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "render/pngwrite.h"
 #include "render/render.h"
 #include "tools/bake/images.h"
 #include "tools/bake/kv6encode.h"
+#include "tools/bake/modelnames.h"
 #include "tools/bake/modelsource.h"
 #include "tools/bake/sounds.h"
 
 namespace {
-
-// Every model file the client loads, by the name its model list uses once
-// the team and third-person suffixes are dropped.
-const char* const MODEL_NAMES[] = {"SPADE",       "PICKAXE",      "BLOCK",      "SEMI",       "SMG",  "GRENADE",
-                                   "PLAYERHEAD",  "PLAYERTORSO",  "PLAYERTORSOC", "PLAYERARMS", "PLAYERLEG",
-                                   "PLAYERLEGC",  "PLAYERDEAD",   "INTEL",      "CP",         "TEAM", "TRACER"};
 
 bool readtext(const std::string& path, std::string& text)
 {
@@ -45,6 +43,19 @@ bool writebytes(const std::string& path, const std::vector<uint8_t>& bytes)
     if (fclose(f) != 0 || !ok) {
         fprintf(stderr, "bake: writing %s failed\n", path.c_str());
         return false;
+    }
+    return true;
+}
+
+// The three asset folders inside the game folder, made when missing.
+bool makefolders(const std::string& game)
+{
+    for (const char* sub : {"/kv6", "/png", "/wav"}) {
+        std::string path = game + sub;
+        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+            fprintf(stderr, "bake: cannot make %s: %s\n", path.c_str(), strerror(errno));
+            return false;
+        }
     }
     return true;
 }
@@ -102,5 +113,5 @@ int main(int argc, char** argv)
     }
     renderinit(); // the normal directions
     std::string sources = argv[1], game = argv[2];
-    return bakemodels(sources, game) && bakeimages(game) && bakesounds(game) ? 0 : 1;
+    return makefolders(game) && bakemodels(sources, game) && bakeimages(game) && bakesounds(game) ? 0 : 1;
 }

@@ -135,7 +135,7 @@ Samples footstep4() { return footstep(74, 1250, 120); }
 Samples gunreload()
 {
     Samples s = click(81, 2400);                  // magazine out
-    mix(s, burst(0.12f, 82, BANDPASS, 600, 900, 2.0f, 0.04f), 0.5f, 0.08f); // slide of the new one
+    mix(s, burst(0.12f, 82, BANDPASS, 600, 900, 2.0f, 0.04f), 2.5f, 0.08f); // slide of the new one
     mix(s, click(83, 1800), 1.0f, 0.28f);         // magazine seated
     mix(s, click(84, 3200), 0.9f, 0.46f);         // bolt back
     mix(s, click(85, 2800), 1.0f, 0.54f);         // and home
