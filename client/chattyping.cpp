@@ -42,7 +42,7 @@ void typecharacter(int ch, PlayerState* p)
         if (length > 1)
             sendtyped(p);
         client.chatmode = 0;
-    } else if (ch >= 32 && ch != 127 && length < CHAT_INPUT_BYTES) {
+    } else if (ch >= 32 && ch != 127 && length - 1 < CHAT_INPUT_CHARS) {
         client.chatinput[length - 1] = char(ch);
         client.chatinput[length] = CURSOR;
         client.chatinput[length + 1] = 0;

@@ -12,7 +12,8 @@ constexpr int MAX_OBJECTS = 128;
 constexpr int MAX_PARTICLES = 128;
 constexpr int CHAT_LINES = 6;
 constexpr int CHAT_LINE_BYTES = 96;
-constexpr int CHAT_INPUT_BYTES = 80;
+constexpr int CHAT_INPUT_CHARS = 79;                  // characters a player can type
+constexpr int CHAT_INPUT_BYTES = CHAT_INPUT_CHARS + 2; // with the cursor "_" and the NUL
 
 // Objects 0..3 are fixed: the two intels and the two bases, numbered as the
 // objective messages name them (OBJECT_BLUE_INTEL .. OBJECT_GREEN_BASE).

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         PlayFixture::SetUp();
+        freeparts();
         // Part boxes about the size of the real ones, placed by placeparts:
         // the head above the eye, the torso and arms below it, the legs lower.
         for (int green = 0; green < 2; green++) {
@@ -54,12 +55,17 @@ protected:
     }
     void TearDown() override
     {
+        freeparts();
+        PlayFixture::TearDown();
+    }
+
+    void freeparts()
+    {
         for (int slot : usedslots) {
             std::free(models[slot]);
             models[slot] = nullptr;
         }
         usedslots.clear();
-        PlayFixture::TearDown();
     }
 
     void setpart(int slot, KV6Model* m)
