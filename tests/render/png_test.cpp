@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/filebytes.h"
 #include "render/png.h"
 #include "render/pngwrite.h"
 
@@ -30,14 +31,7 @@ const std::string SUITE = suitefolder();
 std::vector<uint8_t> readfile(const std::string& path)
 {
     std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    uint8_t chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    fclose(f);
+    readwholefile(path.c_str(), &bytes);
     return bytes;
 }
 
