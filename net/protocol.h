@@ -39,8 +39,9 @@ enum ObjectiveCode {
     OBJ_RESTOCK = 4,
 };
 
-// Objects named by OBJ_HEIGHT.
-enum ObjectiveObject { OBJECT_BLUE_INTEL, OBJECT_GREEN_INTEL, OBJECT_BLUE_BASE, OBJECT_GREEN_BASE };
+// The two intels and the two bases, numbered as OBJ_HEIGHT and the server's
+// object table number them.
+enum ObjectiveObject { OBJECT_BLUE_INTEL, OBJECT_GREEN_INTEL, OBJECT_BLUE_BASE, OBJECT_GREEN_BASE, OBJECT_COUNT };
 
 enum BlockActionKind { BLOCK_BUILD = 0, BLOCK_REMOVE_ONE = 1, BLOCK_REMOVE_COLUMN3 = 2, BLOCK_REMOVE_BOX3 = 3 };
 

@@ -1,4 +1,5 @@
 #include "net/release.h"
+#include "platform/filebytes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,24 +17,11 @@ uint32_t releasevalue(const void* bytes, size_t length)
 
 int releasevalueoffile(const char* path, uint32_t* value)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
+    uint8_t* bytes;
+    size_t length;
+    if (readwholefile(path, &bytes, &length) != 0)
         return -1;
-    long length = -1;
-    if (fseek(f, 0, SEEK_END) == 0)
-        length = ftell(f);
-    if (length < 0 || fseek(f, 0, SEEK_SET) != 0) {
-        fclose(f);
-        return -1;
-    }
-    void* bytes = malloc(size_t(length) + 1);
-    size_t got = bytes ? fread(bytes, 1, size_t(length), f) : 0;
-    fclose(f);
-    int result = -1;
-    if (bytes && got == size_t(length)) {
-        *value = releasevalue(bytes, got);
-        result = 0;
-    }
+    *value = releasevalue(bytes, length);
     free(bytes);
-    return result;
+    return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/sound.h"
 
 #include "platform/fatal.h"
+#include "platform/filebytes.h"
 #include "platform/wav.h"
 #include "platform/window.h"
 
@@ -103,17 +104,13 @@ bool readfile(const char* name, std::vector<uint8_t>& out)
     for (char* p = path; *p; p++)
         if (*p == '\\')
             *p = '/';
-    FILE* f = fopen(path, "rb");
-    if (!f)
+    uint8_t* bytes;
+    size_t length;
+    if (readwholefile(path, &bytes, &length) != 0)
         return false;
-    out.clear();
-    uint8_t block[16384];
-    size_t got;
-    while ((got = fread(block, 1, sizeof block, f)) > 0)
-        out.insert(out.end(), block, block + got);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
+    out.assign(bytes, bytes + length);
+    free(bytes);
+    return true;
 }
 
 ALenum alformat(const WavSound& s)

@@ -2,6 +2,7 @@
 // does the DEFLATE part), unfiltering, Adam7 pass layout and the conversion
 // of each row to 0xAARRGGBB words.
 #include "render/png.h"
+#include "platform/filebytes.h"
 
 #include <emmintrin.h>
 
@@ -420,24 +421,12 @@ int pngdecode(const uint8_t* bytes, size_t length, uint32_t* buffer, int pitch, 
 
 uint32_t* loadpng(FILE* file, int width, int height)
 {
-    if (!file)
+    uint8_t* bytes;
+    size_t got;
+    if (readwholestream(file, &bytes, &got) != 0)
         return nullptr;
-    long length = -1;
-    if (fseek(file, 0, SEEK_END) == 0)
-        length = ftell(file);
-    if (length < 0 || fseek(file, 0, SEEK_SET) != 0) {
-        fclose(file);
-        return nullptr;
-    }
-    auto* bytes = static_cast<uint8_t*>(malloc(size_t(length) + 1));
-    if (!bytes) {
-        fclose(file);
-        return nullptr;
-    }
-    size_t got = fread(bytes, 1, size_t(length), file);
-    fclose(file);
     uint32_t* buffer = nullptr;
-    if (got == size_t(length) && width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= (uint64_t(1) << 28))
+    if (width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= (uint64_t(1) << 28))
         buffer = static_cast<uint32_t*>(malloc(size_t(width) * size_t(height) * 4));
     if (buffer && pngdecode(bytes, got, buffer, width * 4, width, height) < 0) {
         free(buffer);

@@ -91,7 +91,8 @@ constexpr uint32_t FOG_COLOR = 0xC7BDE0;
 
 enum FaceKind { FACE_TOP, FACE_BOTTOM, FACE_X, FACE_YPLUS, FACE_YMINUS };
 
-// Builds the tables; answers 0 (one scalar drawing variant serves every processor).
+// Builds the tables; answers 0. The drawers use the SSE2 lanes every x86-64
+// processor has, so there is no variant to choose.
 int renderinit();
 void setfacedarkening();
 

@@ -4,7 +4,6 @@
 
 #include "render/render.h"
 
-int xres = 800, yres = 600;
 int raystep = 1;
 
 float reciprocals[1312];

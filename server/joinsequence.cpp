@@ -32,9 +32,9 @@ int sendjoinsequence(int slot)
     state.greencarrier = server.carrier[0];
     state.bluecarried = server.carrier[1] >= 0;
     state.bluecarrier = server.carrier[1];
-    objectspot(server.objects[OBJ_GREEN_INTEL], state.greenintel);
-    objectspot(server.objects[OBJ_BLUE_INTEL], state.blueintel);
-    objectspot(server.objects[OBJ_BLUE_BASE], state.bluebase);
-    objectspot(server.objects[OBJ_GREEN_BASE], state.greenbase);
+    objectspot(server.objects[OBJECT_GREEN_INTEL], state.greenintel);
+    objectspot(server.objects[OBJECT_BLUE_INTEL], state.blueintel);
+    objectspot(server.objects[OBJECT_BLUE_BASE], state.bluebase);
+    objectspot(server.objects[OBJECT_GREEN_BASE], state.greenbase);
     return sendgamestate(peer, records, count, state);
 }

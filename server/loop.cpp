@@ -5,7 +5,7 @@
 #include "server/budget.h"
 #include "server/chat.h"
 #include "server/commands.h"
-#include "server/consoleinput.h"
+#include "platform/console.h"
 #include "server/grenades.h"
 #include "server/receive.h"
 #include "server/players.h"

@@ -75,10 +75,10 @@ void win(int capturer)
     m.code = OBJ_CAPTURE;
     m.slot = capturer;
     m.win = 1;
-    spot(server.objects[OBJ_BLUE_INTEL], m.blueintel);
-    spot(server.objects[OBJ_GREEN_INTEL], m.greenintel);
-    spot(server.objects[OBJ_BLUE_BASE], m.bluebase);
-    spot(server.objects[OBJ_GREEN_BASE], m.greenbase);
+    spot(server.objects[OBJECT_BLUE_INTEL], m.blueintel);
+    spot(server.objects[OBJECT_GREEN_INTEL], m.greenintel);
+    spot(server.objects[OBJECT_BLUE_BASE], m.bluebase);
+    spot(server.objects[OBJECT_GREEN_BASE], m.greenbase);
     sendobjective(m, -1);
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& p = players[i];
@@ -98,7 +98,7 @@ void capture(int slot)
         win(slot);
         return;
     }
-    GameObject& intel = server.objects[team == 0 ? OBJ_GREEN_INTEL : OBJ_BLUE_INTEL];
+    GameObject& intel = server.objects[team == 0 ? OBJECT_GREEN_INTEL : OBJECT_BLUE_INTEL];
     drawspot(1 - team, &intel.x, &intel.y, &intel.z);
     server.teamscore[team]++;
     server.carrier[team] = -1;
@@ -179,7 +179,7 @@ void dropintel(int slot)
     PlayerState& p = players[slot];
     if (p.team < 0 || p.team > 1 || server.carrier[p.team] != slot)
         return;
-    GameObject& intel = server.objects[p.team == 0 ? OBJ_GREEN_INTEL : OBJ_BLUE_INTEL];
+    GameObject& intel = server.objects[p.team == 0 ? OBJECT_GREEN_INTEL : OBJECT_BLUE_INTEL];
     // A carrier is always on the map, but a damaged position must not index outside it.
     intel.x = int(p.pos[0]) & (MAP_SIZE - 1);
     intel.y = int(p.pos[1]) & (MAP_SIZE - 1);
@@ -200,7 +200,7 @@ void objectivecheck(int slot)
 {
     PlayerState& p = players[slot];
     int team = p.team;
-    const GameObject& base = server.objects[team == 0 ? OBJ_BLUE_BASE : OBJ_GREEN_BASE];
+    const GameObject& base = server.objects[team == 0 ? OBJECT_BLUE_BASE : OBJECT_GREEN_BASE];
     if (nearobject(p, base)) {
         if (server.carrier[team] == slot)
             capture(slot);
@@ -209,7 +209,7 @@ void objectivecheck(int slot)
             sendrestock(slot);
         }
     }
-    const GameObject& intel = server.objects[team == 0 ? OBJ_GREEN_INTEL : OBJ_BLUE_INTEL];
+    const GameObject& intel = server.objects[team == 0 ? OBJECT_GREEN_INTEL : OBJECT_BLUE_INTEL];
     if (server.carrier[team] == -1 && nearobject(p, intel)) {
         server.carrier[team] = slot;
         p.hasintel = 1;

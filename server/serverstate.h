@@ -2,6 +2,7 @@
 // The server's game-wide state: one record for the whole program.
 #include <cstdint>
 
+#include "net/protocol.h"
 #include "net/transport.h"
 #include "simulation/grenade.h"
 
@@ -9,8 +10,6 @@ constexpr int CONSOLE_LINE_SIZE = 64;
 constexpr int VOTE_SECONDS = 30;
 constexpr int MAX_VOTERS = 8;
 
-// Objects: the two intels and the two bases.
-enum ObjectIndex { OBJ_BLUE_INTEL = 0, OBJ_GREEN_INTEL = 1, OBJ_BLUE_BASE = 2, OBJ_GREEN_BASE = 3, OBJECT_COUNT = 4 };
 
 // A column and the z of the solid voxel the object rests on.
 struct GameObject {

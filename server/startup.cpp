@@ -6,7 +6,7 @@
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "platform/config.h"
-#include "server/consoleinput.h"
+#include "platform/console.h"
 #include "server/loop.h"
 #include "server/rules.h"
 #include "server/serverstate.h"

@@ -1,5 +1,7 @@
 #include "simulation/weapons.h"
 
+#include "simulation/modelslots.h"
+
 namespace {
 const char* const SOUND_NAMES[] = {"wav/semishoot.wav", "wav/smgshoot.wav", "wav/gunreload.wav"};
 
@@ -20,9 +22,9 @@ constexpr WeaponEntry F(float v)
 WeaponEntry WeaponTable[WEAPON_COUNT][WEAPON_COLUMNS] = {
     // model 1st, model 3rd, sight, torso, head, limb, fire sound, reload sound,
     // interval, reload time, spread, recoil v, recoil h, clip, reserve
-    {I(9), I(3), I(0), I(49), I(100), I(33), I(0), I(2), F(0.5f), F(2.5f), F(0.005f), F(-0.05f), F(0.0001f), I(10),
+    {I(MODEL_SEMI), I(MODEL_SEMI_3), I(0), I(49), I(100), I(33), I(0), I(2), F(0.5f), F(2.5f), F(0.005f), F(-0.05f), F(0.0001f), I(10),
      I(50)},
-    {I(10), I(4), I(0), I(24), I(49), I(14), I(1), I(2), F(0.1f), F(2.5f), F(0.01f), F(-0.03f), F(0.0001f), I(30),
+    {I(MODEL_SMG), I(MODEL_SMG_3), I(0), I(24), I(49), I(14), I(1), I(2), F(0.1f), F(2.5f), F(0.01f), F(-0.03f), F(0.0001f), I(30),
      I(120)},
 };
 

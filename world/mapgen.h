@@ -5,10 +5,6 @@
 // the heap at word 1 (VXL layout), sets the allocator; the caller runs mapload.
 void mapgenerate(uint32_t seed);
 
-// Improved gradient noise with lattice mask m (repeats every m + 1 units; only
-// the low 8 bits of m count). Its tables come from mapgenerate or noisetables.
-float noise3(int m, float x, float y, float z);
-
 // Builds one-slab columns from top z 0..63 (bits 24-31) and colour (bits 0-23)
 // per column in index order, back to back from heap word 1, and points the
 // column table at them; returns the end word. Each column is coloured down to

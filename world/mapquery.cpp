@@ -1,7 +1,5 @@
 #include "world/voxelmap.h"
 
-VoxelMap voxelmap;
-
 const uint32_t DIRT_COLORS[9] = {0x506050, 0x605848, 0x705040, 0x804838, 0x704030,
                                  0x603828, 0x503020, 0x402818, 0x302010};
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "world/mapgen.h"
 #include "world/random.h"
 
 namespace {

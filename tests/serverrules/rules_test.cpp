@@ -96,10 +96,10 @@ protected:
         server.caplimit = 3;
         server.votetarget = -1;
         server.carrier[0] = server.carrier[1] = -1;
-        server.objects[OBJ_BLUE_INTEL] = {60, 200, GROUND};
-        server.objects[OBJ_GREEN_INTEL] = {450, 200, GROUND};
-        server.objects[OBJ_BLUE_BASE] = {20, 250, GROUND};
-        server.objects[OBJ_GREEN_BASE] = {490, 250, GROUND};
+        server.objects[OBJECT_BLUE_INTEL] = {60, 200, GROUND};
+        server.objects[OBJECT_GREEN_INTEL] = {450, 200, GROUND};
+        server.objects[OBJECT_BLUE_BASE] = {20, 250, GROUND};
+        server.objects[OBJECT_GREEN_BASE] = {490, 250, GROUND};
         outboxclear();
     }
 
@@ -174,13 +174,13 @@ TEST_F(Rules, ACaptureAndAWinProduceTheirMessagesInOrder)
     join(1, 1, "other");
     join(2, 0, "dead");
     players[2].alive = 0;
-    const GameObject& base = server.objects[OBJ_BLUE_BASE];
+    const GameObject& base = server.objects[OBJECT_BLUE_BASE];
     server.carrier[0] = 0;
     players[0].hasintel = 1;
     place(0, float(base.x) + 0.5f, float(base.y) + 0.5f, float(base.z) - 2.25f);
     objectivecheck(0);
     std::vector<Sent> sent = takeoutbox();
-    const GameObject& intel = server.objects[OBJ_GREEN_INTEL];
+    const GameObject& intel = server.objects[OBJECT_GREEN_INTEL];
     ObjectiveMessage capture{OBJ_CAPTURE, 0, 0, intel.x, intel.y};
     ASSERT_EQ(sent, (std::vector<Sent>{reliable(encoded(capture, encodeobjective), slots({0, 1, 2}))}));
     EXPECT_EQ(server.teamscore[0], 1);
@@ -198,8 +198,8 @@ TEST_F(Rules, ACaptureAndAWinProduceTheirMessagesInOrder)
     ASSERT_TRUE(decodeobjective(sent[0].bytes.data(), sent[0].bytes.size(), &win));
     EXPECT_EQ(win.code, OBJ_CAPTURE);
     EXPECT_EQ(win.win, 1);
-    EXPECT_EQ(win.blueintel[0], server.objects[OBJ_BLUE_INTEL].x);
-    EXPECT_EQ(win.greenbase[1], server.objects[OBJ_GREEN_BASE].y);
+    EXPECT_EQ(win.blueintel[0], server.objects[OBJECT_BLUE_INTEL].x);
+    EXPECT_EQ(win.greenbase[1], server.objects[OBJECT_GREEN_BASE].y);
     EXPECT_EQ(sent[0].receivers, slots({0, 1, 2}));
     for (int i = 0; i < 2; i++) {
         SpawnMessage spawn;

@@ -1,4 +1,4 @@
-#include "server/consoleinput.h"
+#include "platform/console.h"
 
 #include <csignal>
 #include <cstdio>

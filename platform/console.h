@@ -1,5 +1,5 @@
 #pragma once
-// Standard input for the operator. The start-up dialogue reads whole lines;
+// The server console: standard input for the operator. The start-up dialogue reads whole lines;
 // afterwards the loop polls single keys without blocking. On a terminal the
 // keys come in raw mode without echo; from a pipe or file the same characters
 // are read, a line acting as its keys followed by Enter.

@@ -1,0 +1,36 @@
+#include "platform/filebytes.h"
+
+#include <cstdlib>
+
+int readwholestream(FILE* f, uint8_t** bytes, size_t* length)
+{
+    if (!f)
+        return -1;
+    size_t size = 0, capacity = 65536;
+    auto* buffer = static_cast<uint8_t*>(malloc(capacity + 1));
+    while (buffer) {
+        size += fread(buffer + size, 1, capacity - size, f);
+        if (size < capacity)
+            break;
+        capacity *= 2;
+        auto* grown = static_cast<uint8_t*>(realloc(buffer, capacity + 1));
+        if (!grown)
+            free(buffer);
+        buffer = grown;
+    }
+    bool failed = !buffer || ferror(f);
+    fclose(f);
+    if (failed) {
+        free(buffer);
+        return -1;
+    }
+    buffer[size] = 0;
+    *bytes = buffer;
+    *length = size;
+    return 0;
+}
+
+int readwholefile(const char* path, uint8_t** bytes, size_t* length)
+{
+    return readwholestream(fopen(path, "rb"), bytes, length);
+}

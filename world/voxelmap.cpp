@@ -1,0 +1,4 @@
+// The one world of the program.
+#include "world/voxelmap.h"
+
+VoxelMap voxelmap;
