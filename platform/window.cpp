@@ -350,6 +350,12 @@ void showmessage(const char* title, const char* text)
 {
     size_t n = strlen(text);
     fprintf(stderr, "%s: %s%s", title, text, n && text[n - 1] == '\n' ? "" : "\n");
-    if (displayexists())
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
+    if (!displayexists())
+        return;
+    // The box must be seen and clicked: out of full screen, the mouse let go.
+    if (window) {
+        releasemouse();
+        SDL_SetWindowFullscreen(window, 0);
+    }
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
 }
