@@ -74,7 +74,7 @@ int main(int argc, char** argv)
 {
     uint32_t features = cpufeatures();
     if ((features & (CPU_FPU | CPU_TSC)) != (CPU_FPU | CPU_TSC)) {
-        fprintf(stderr, "Brickfray: Sorry, this program requires FPU&RDTSC support (>=Pentium)\n");
+        showmessage("Brickfray", "Sorry, this program requires FPU&RDTSC support (>=Pentium)");
         return -1;
     }
     int first = readoptions(argc, argv);
