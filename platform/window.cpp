@@ -45,6 +45,7 @@ bool displayexists()
 void presentfatal(const char* text)
 {
     unlockframe();
+    releasemouse(); // the player must be able to reach the box's button
     if (text && text[0])
         showmessage("Error!", text);
     shutdowninput();
