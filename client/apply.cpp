@@ -14,6 +14,7 @@
 #include "client/effects.h"
 #include "client/hud.h"
 #include "client/init.h"
+#include "client/localplayer.h"
 #include "net/messages.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -105,16 +106,6 @@ bool lengthfits(const uint8_t* bytes, size_t length)
     default:
         return false;
     }
-}
-
-PlayerState& localstate()
-{
-    return players[client.localplayer & (MAX_PLAYERS - 1)];
-}
-
-bool islocal(int slot)
-{
-    return slot == client.localplayer;
 }
 
 void setobject(int index, int kind, float x, float y, float z)
@@ -216,9 +207,10 @@ void actionkeys(const uint8_t* bytes, size_t length)
 void health(const uint8_t* bytes, size_t length)
 {
     HealthMessage m;
-    if (!decodehealth(bytes, length, &m) || m.health > FULL_HEALTH || client.localplayer < 0)
+    PlayerState* me = localstate();
+    if (!decodehealth(bytes, length, &m) || m.health > FULL_HEALTH || !me)
         return;
-    localstate().health = m.health;
+    me->health = m.health;
     if (m.fromplayer)
         playsound2d("wav/hitplayer.wav", -500);
 }
@@ -300,7 +292,7 @@ void intelcapture(const ObjectiveMessage& m)
         setonground(OBJECT_GREEN_BASE, m.greenbase[0], m.greenbase[1]);
     } else {
         p.hasintel = 0;
-        if (client.localplayer >= 0 && p.team == localstate().team)
+        if (localstate() && p.team == localstate()->team)
             client.revealuntil = wallseconds() + REVEAL_SECONDS;
         client.scores[p.team & 1] += 1;
         setonground(enemyintel(p.team), m.x, m.y);

@@ -327,6 +327,7 @@ TEST_F(Apply, TheLocalFirstSpawnEndsJoiningAndNamesTheDefaultName)
 TEST_F(Apply, BlockActionsEditTheWorldAsTheServerDid)
 {
     loadflatmap(GROUND);
+    players[GUS].blockcolor = 0x445566;
     apply(block(BLOCK_BUILD, 100, 100, GROUND - 1, GUS));
     EXPECT_TRUE(mapsolidraw(100, 100, GROUND - 1));
     ASSERT_NE(mapcolorslot(100, 100, GROUND - 1), nullptr);

@@ -1,6 +1,6 @@
 // Fixed runs of the shared game code, each hashed to a value that every build
 // must reproduce bit for bit: movement, grenade flights, aim and sight
-// decisions, build colours and generated maps. The test command runs these
+// decisions, ray casts, build colours and generated maps. The test command runs these
 // in a build for a newer instruction set too (fused multiply-adds, AVX2), so a
 // compiler that rounds differently anywhere in the simulation shows up here.
 // A deliberate change of the simulation changes the values; update them then.
@@ -18,6 +18,7 @@
 #include "world/edit.h"
 #include "world/mapfile.h"
 #include "world/mapgen.h"
+#include "world/random.h"
 #include "world/voxelmap.h"
 
 namespace {
@@ -57,6 +58,10 @@ int walkheight(int x, int y)
 // and land hard.
 void loadwalkworld()
 {
+    // The colours a load or a build gives depend on the generators' states:
+    // each test starts them as a program does.
+    gamerandomseed(1);
+    editreset();
     loadheightmap(walkheight);
     buildbox(200, 200, 30, 203, 203, 45);
     buildbox(230, 190, 20, 231, 215, 40);
@@ -218,10 +223,33 @@ TEST(GoldenDigest, AimFilterAndLineClearDecisions)
     EXPECT_EQ(d.value, 0xf2079c09568fd4c4ull);
 }
 
+TEST(GoldenDigest, RayCastHits)
+{
+    loadwalkworld();
+    Digest d;
+    Draws r{19};
+    int hits = 0;
+    for (int i = 0; i < 20000; i++) {
+        float origin[3] = {100 + r.unit() * 300, 100 + r.unit() * 300, 2 + r.unit() * 50};
+        float direction[3] = {r.unit() - 0.5f, r.unit() - 0.5f, r.unit() - 0.3f};
+        RayHit hit = mapraycast(origin, direction);
+        hits += hit.slot != nullptr;
+        d.add(hit.x);
+        d.add(hit.y);
+        d.add(hit.z);
+        d.add(hit.face);
+        d.add(hit.slot ? int(*hit.slot & 0xFFFFFF) : -1);
+    }
+    EXPECT_GT(hits, 5000);
+    EXPECT_LT(hits, 19000);
+    EXPECT_EQ(d.value, 0x07d3bbdfa98ba5a0ull);
+}
+
 TEST(GoldenDigest, BuildColoursOfARunOfBuilds)
 {
-    loadflatmap(40);
+    gamerandomseed(1);
     editreset();
+    loadflatmap(40);
     Digest d;
     Draws r{17};
     for (int i = 0; i < 2000; i++) {

@@ -264,8 +264,9 @@ TEST(XvfbFatal, BoxTitledErrorThenExitZero)
     pid_t child = fork();
     if (child == 0) {
         dup2(err[1], 2);
-        windowed = 1;
-        initvideo(320, 200);
+        windowed = 0;
+        initvideo(640, 480);
+        initinput();
         fatalerror("could not load kv6 file");
     }
     close(err[1]);

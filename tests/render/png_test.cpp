@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/filebytes.h"
 #include "render/png.h"
 #include "render/pngwrite.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ std::string suitefolder()
     return PROJECT_ROOT "/../shared/pngsuite/";
 }
 const std::string SUITE = suitefolder();
-
-std::vector<uint8_t> readfile(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    readwholefile(path.c_str(), &bytes);
-    return bytes;
-}
 
 struct Reference {
     bool ok = false;

@@ -1,4 +1,4 @@
-#include "tests/assets/assetfiles.h"
+#include "testfiles.h"
 
 #include "platform/filebytes.h"
 
