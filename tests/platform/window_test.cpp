@@ -89,6 +89,18 @@ TEST_F(DummyVideo, BadSizesRefused)
     EXPECT_EQ(gamewindow(), nullptr);
 }
 
+TEST(NoDisplay, WindowRefusedRatherThanDrawnOffScreen)
+{
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initvideo(64, 48), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("initdirectdraw failed: 0x"), std::string::npos) << said;
+    EXPECT_EQ(gamewindow(), nullptr);
+}
+
 int hookcalls;
 void countinghook()
 {
