@@ -147,18 +147,7 @@ void orientation(const uint8_t* bytes, size_t length)
     VectorMessage m;
     if (!decodeorientation(bytes, length, &m) || !plausibledirection(m.v))
         return;
-    PlayerState& p = players[m.slot];
-    const float* f = m.v;
-    memcpy(p.forward, f, sizeof m.v);
-    // Straight up or down has no horizontal direction: right and down stay.
-    float l = sqrtf(f[0] * f[0] + f[1] * f[1]);
-    if (l > 0) {
-        p.right[0] = -f[1] / l;
-        p.right[1] = f[0] / l;
-        p.down[0] = -f[2] * f[0] / l;
-        p.down[1] = -f[2] * f[1] / l;
-        p.down[2] = l;
-    }
+    playersetlook(m.slot, m.v);
 }
 
 void movekeys(const uint8_t* bytes, size_t length)
