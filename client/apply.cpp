@@ -315,11 +315,13 @@ void objective(const uint8_t* bytes, size_t length)
     }
 }
 
-// The default name takes the slot number so that players can be told apart.
+// The default name takes the slot number so that players can be told apart;
+// the record shows it as the server does.
 void namelocal(int slot)
 {
     if (strcmp(client.name, DEFAULT_PLAYER_NAME) == 0)
         snprintf(client.name, sizeof client.name, "%s%d", DEFAULT_PLAYER_NAME, slot);
+    snprintf(players[slot].name, sizeof players[slot].name, "%s", client.name);
 }
 
 void spawn(const uint8_t* bytes, size_t length)

@@ -318,6 +318,7 @@ TEST_F(Apply, TheLocalFirstSpawnEndsJoiningAndNamesTheDefaultName)
         EXPECT_EQ(p.tool, TOOL_GUN);
         EXPECT_EQ(p.weapon, WEAPON_SMG);
         EXPECT_STREQ(client.name, c.shown);
+        EXPECT_STREQ(p.name, c.shown);
         EXPECT_EQ(client.tool, TOOL_GUN); // the local tools are reset
         ASSERT_EQ(soundcount("wav/switch.wav"), 1);
         EXPECT_EQ(sounds[0].offset, -300);
