@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,18 @@ struct Parsed {
     std::string error;
 };
 
-Parsed parse(std::vector<std::string> words)
+// The options point into the argument words, as into argv: the words live
+// as long as the test program.
+Parsed parse(const std::vector<std::string>& given)
 {
-    words.insert(words.begin(), "bot");
+    static std::deque<std::string> words;
     std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
+    words.push_back("bot");
+    argv.push_back(words.back().data());
+    for (const std::string& w : given) {
+        words.push_back(w);
+        argv.push_back(words.back().data());
+    }
     Parsed p;
     char error[256];
     p.result = parsebotoptions(int(argv.size()), argv.data(), &p.options, error, sizeof error);
