@@ -292,7 +292,8 @@ void intelcapture(const ObjectiveMessage& m)
 void objective(const uint8_t* bytes, size_t length)
 {
     ObjectiveMessage m;
-    if (!decodeobjective(bytes, length, &m))
+    // A dropped intel lies on a column of the map, never below it.
+    if (!decodeobjective(bytes, length, &m) || (m.code == OBJ_DROP && m.z >= MAP_DEPTH))
         return;
     switch (m.code) {
     case OBJ_HEIGHT:
