@@ -213,10 +213,6 @@ TEST(SoundObserver, SeesEveryRequestWithSoundOnOrOff)
     EXPECT_EQ(observed, (std::vector<std::string>{"wav/none.wav -300 3d", "wav/none.wav -700 2d"}));
 }
 
-}  // namespace
-
-namespace {
-
 // A machine without a sound device: every sound call is harmless and the
 // game goes on.
 [[noreturn]] void playwithoutdevice()
