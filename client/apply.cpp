@@ -14,6 +14,7 @@
 #include "client/effects.h"
 #include "client/hud.h"
 #include "client/init.h"
+#include "client/localplayer.h"
 #include "net/messages.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
@@ -55,68 +56,6 @@ bool plausibledirection(const float* v)
     return length2 >= 0.25f && length2 <= 4.0f;
 }
 
-// The text of a variable-length message must end exactly at its NUL.
-bool endsattext(const uint8_t* bytes, size_t length, size_t start, size_t maxchars)
-{
-    return length > start && length - start <= maxchars + 1 && bytes[length - 1] == 0 &&
-           memchr(bytes + start, 0, length - start) == bytes + length - 1;
-}
-
-// The one length each message may have; variable forms are told apart by
-// their flag bits or end at their text.
-bool lengthfits(const uint8_t* bytes, size_t length)
-{
-    switch (bytes[0] & 15) {
-    case MSG_POSITION:
-    case MSG_ORIENTATION:
-        return length == 14;
-    case MSG_MOVEKEYS:
-    case MSG_ACTIONKEYS:
-    case MSG_HEALTH:
-    case MSG_TOOL:
-    case MSG_PLAYERSETUP: // only the weapon change comes during play
-    case MSG_PLAYERLEFT:
-    case MSG_KILL:
-        return length == 2;
-    case MSG_GRENADE:
-        return length == 6;
-    case MSG_BLOCKCOLOR:
-        return length == 5;
-    case MSG_OBJECTIVE:
-        switch (bytes[0] >> 4 & 7) {
-        case OBJ_HEIGHT:
-        case OBJ_PICKUP:
-            return length == 2;
-        case OBJ_DROP:
-            return length == 5;
-        case OBJ_CAPTURE:
-            return length == 4 ? !(bytes[1] & 16) : length == 10 && (bytes[1] & 16);
-        case OBJ_RESTOCK:
-            return length == 1;
-        default:
-            return false;
-        }
-    case MSG_SPAWN:
-        return length == 4 || (length > 4 && endsattext(bytes, length, 4, NAME_MAX_CHARS));
-    case MSG_BLOCKACTION:
-        return length == ((bytes[0] >> 4 & 3) == BLOCK_BUILD ? 5u : 4u);
-    case MSG_CHAT:
-        return endsattext(bytes, length, (bytes[0] >> 4) == CHAT_SERVER ? 1 : 2, CHAT_MAX_CHARS);
-    default:
-        return false;
-    }
-}
-
-PlayerState& localstate()
-{
-    return players[client.localplayer & (MAX_PLAYERS - 1)];
-}
-
-bool islocal(int slot)
-{
-    return slot == client.localplayer;
-}
-
 void setobject(int index, int kind, float x, float y, float z)
 {
     WorldObject& o = client.objects[index];
@@ -156,18 +95,7 @@ void orientation(const uint8_t* bytes, size_t length)
     VectorMessage m;
     if (!decodeorientation(bytes, length, &m) || !plausibledirection(m.v))
         return;
-    PlayerState& p = players[m.slot];
-    const float* f = m.v;
-    memcpy(p.forward, f, sizeof m.v);
-    // Straight up or down has no horizontal direction: right and down stay.
-    float l = sqrtf(f[0] * f[0] + f[1] * f[1]);
-    if (l > 0) {
-        p.right[0] = -f[1] / l;
-        p.right[1] = f[0] / l;
-        p.down[0] = -f[2] * f[0] / l;
-        p.down[1] = -f[2] * f[1] / l;
-        p.down[2] = l;
-    }
+    playersetlook(m.slot, m.v);
 }
 
 void movekeys(const uint8_t* bytes, size_t length)
@@ -216,9 +144,10 @@ void actionkeys(const uint8_t* bytes, size_t length)
 void health(const uint8_t* bytes, size_t length)
 {
     HealthMessage m;
-    if (!decodehealth(bytes, length, &m) || m.health > FULL_HEALTH || client.localplayer < 0)
+    PlayerState* me = localstate();
+    if (!decodehealth(bytes, length, &m) || m.health > FULL_HEALTH || !me)
         return;
-    localstate().health = m.health;
+    me->health = m.health;
     if (m.fromplayer)
         playsound2d("wav/hitplayer.wav", -500);
 }
@@ -300,7 +229,7 @@ void intelcapture(const ObjectiveMessage& m)
         setonground(OBJECT_GREEN_BASE, m.greenbase[0], m.greenbase[1]);
     } else {
         p.hasintel = 0;
-        if (client.localplayer >= 0 && p.team == localstate().team)
+        if (localstate() && p.team == localstate()->team)
             client.revealuntil = wallseconds() + REVEAL_SECONDS;
         client.scores[p.team & 1] += 1;
         setonground(enemyintel(p.team), m.x, m.y);
@@ -311,7 +240,8 @@ void intelcapture(const ObjectiveMessage& m)
 void objective(const uint8_t* bytes, size_t length)
 {
     ObjectiveMessage m;
-    if (!decodeobjective(bytes, length, &m))
+    // A dropped intel lies on a column of the map, never below it.
+    if (!decodeobjective(bytes, length, &m) || (m.code == OBJ_DROP && m.z >= MAP_DEPTH))
         return;
     switch (m.code) {
     case OBJ_HEIGHT:
@@ -334,11 +264,13 @@ void objective(const uint8_t* bytes, size_t length)
     }
 }
 
-// The default name takes the slot number so that players can be told apart.
+// The default name takes the slot number so that players can be told apart;
+// the record shows it as the server does.
 void namelocal(int slot)
 {
     if (strcmp(client.name, DEFAULT_PLAYER_NAME) == 0)
         snprintf(client.name, sizeof client.name, "%s%d", DEFAULT_PLAYER_NAME, slot);
+    snprintf(players[slot].name, sizeof players[slot].name, "%s", client.name);
 }
 
 void spawn(const uint8_t* bytes, size_t length)
@@ -462,7 +394,9 @@ void chat(const uint8_t* bytes, size_t length)
 
 void applyservermessage(const uint8_t* bytes, size_t length)
 {
-    if (!bytes || length == 0 || !lengthfits(bytes, length))
+    // Each decoder refuses a message of the wrong length or with a text that
+    // does not end with it.
+    if (!bytes || length == 0)
         return;
     switch (bytes[0] & 15) {
     case MSG_POSITION: position(bytes, length); break;

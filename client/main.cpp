@@ -15,7 +15,6 @@
 #include "client/frame.h"
 #include "client/init.h"
 #include "client/screenshot.h"
-#include "platform/fatal.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -24,14 +23,6 @@
 namespace {
 
 constexpr uint32_t CPU_FPU = 1u << 0, CPU_TSC = 1u << 4;
-
-// Before the window exists a fatal error has only the network to release.
-void presentfatal(const char* text)
-{
-    if (text && *text)
-        showmessage("Error!", text);
-    clientshutdown();
-}
 
 // Takes the leading options; answers the index of the first address argument,
 // or -1 after printing what is wrong.
@@ -74,7 +65,7 @@ int main(int argc, char** argv)
 {
     uint32_t features = cpufeatures();
     if ((features & (CPU_FPU | CPU_TSC)) != (CPU_FPU | CPU_TSC)) {
-        fprintf(stderr, "Brickfray: Sorry, this program requires FPU&RDTSC support (>=Pentium)\n");
+        showmessage("Brickfray", "Sorry, this program requires FPU&RDTSC support (>=Pentium)");
         return -1;
     }
     int first = readoptions(argc, argv);
@@ -89,10 +80,10 @@ int main(int argc, char** argv)
         return -1;
     exepath[n] = 0;
 
-    setfatalpresenter(presentfatal);
+    // A fatal error or the window's close releases the network last.
+    setshutdownhook(clientshutdown);
     if (clientinit(exepath, entry.empty() ? nullptr : entry.c_str()) < 0)
         return -1;
-    setshutdownhook(clientshutdown);
     if (initvideo(xres, yres) != 1) {
         clientshutdown();
         return 0;

@@ -45,6 +45,7 @@ bool displayexists()
 void presentfatal(const char* text)
 {
     unlockframe();
+    releasemouse(); // the player must be able to reach the box's button
     if (text && text[0])
         showmessage("Error!", text);
     shutdowninput();
@@ -253,6 +254,14 @@ int initvideo(int width, int height)
         videofailure(1);
         return 0;
     }
+    // Without a screen SDL falls back to drawing off screen: a game nobody
+    // sees. Tests and tools ask for such a driver by name.
+    if (!getenv("SDL_VIDEODRIVER") && !isdisplaydriver(SDL_GetCurrentVideoDriver())) {
+        SDL_SetError("no display to open the window on");
+        videofailure(1);
+        releasesdl(SDL_INIT_VIDEO);
+        return 0;
+    }
     window = createwindow(width, height);
     if (!window) {
         videofailure(2);
@@ -350,6 +359,12 @@ void showmessage(const char* title, const char* text)
 {
     size_t n = strlen(text);
     fprintf(stderr, "%s: %s%s", title, text, n && text[n - 1] == '\n' ? "" : "\n");
-    if (displayexists())
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
+    if (!displayexists())
+        return;
+    // The box must be seen and clicked: out of full screen, the mouse let go.
+    if (window) {
+        releasemouse();
+        SDL_SetWindowFullscreen(window, 0);
+    }
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
 }

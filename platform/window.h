@@ -35,8 +35,9 @@ void shutdownvideo();
 // video have been released: the client's network shutdown.
 void setshutdownhook(void (*hook)());
 
-// A message box over the window when a display exists; the text always goes
-// to standard error too.
+// A message box over the window when a display exists (the window leaves
+// full screen and lets the mouse go first); the text always goes to standard
+// error too.
 void showmessage(const char* title, const char* text);
 
 // Processor feature word from cpuid: bit 0 FPU, bit 4 time-stamp counter,

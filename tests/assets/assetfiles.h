@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-// The whole file, or an empty vector when it cannot be read.
-std::vector<uint8_t> readfile(const std::string& path);
+#include "testfiles.h"
 inline std::string gamefile(const std::string& relative)
 {
     return std::string(GAME_DIR) + "/" + relative;

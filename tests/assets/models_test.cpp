@@ -29,6 +29,9 @@ std::string readtext(const std::string& path)
 }
 
 // A baked model read back through the game's model loader, and its source.
+// Neighbour offsets of the six faces in bit order: -x, +x, -y, +y, -z, +z.
+constexpr int FACE_OFFSETS[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+
 struct Baked {
     KV6Model* model = nullptr;
     VoxelGrid source;
@@ -55,7 +58,6 @@ protected:
 
 TEST_F(Models, StoreTheSurfaceOfTheirSourceInFileOrderWithExposedFaces)
 {
-    const int offsets[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     for (const char* name : MODELS) {
         SCOPED_TRACE(name);
         Baked b;
@@ -81,7 +83,7 @@ TEST_F(Models, StoreTheSurfaceOfTheirSourceInFileOrderWithExposedFaces)
                         continue;
                     int faces = 0;
                     for (int f = 0; f < 6; f++)
-                        if (!g.solid(x + offsets[f][0], y + offsets[f][1], z + offsets[f][2]))
+                        if (!g.solid(x + FACE_OFFSETS[f][0], y + FACE_OFFSETS[f][1], z + FACE_OFFSETS[f][2]))
                             faces |= 1 << f;
                     if (!faces)
                         continue;
@@ -106,7 +108,6 @@ TEST_F(Models, StoreTheSurfaceOfTheirSourceInFileOrderWithExposedFaces)
 // it, two steps where those cancel, else its exposed faces.
 void openside(const VoxelGrid& g, int x, int y, int z, int faces, float open[3])
 {
-    const int offsets[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     open[0] = open[1] = open[2] = 0;
     for (int r = 1; r <= 2 && open[0] == 0 && open[1] == 0 && open[2] == 0; r++)
         for (int dx = -r; dx <= r; dx++)
@@ -121,7 +122,7 @@ void openside(const VoxelGrid& g, int x, int y, int z, int faces, float open[3])
         for (int f = 0; f < 6; f++)
             if (faces & (1 << f))
                 for (int a = 0; a < 3; a++)
-                    open[a] += float(offsets[f][a]);
+                    open[a] += float(FACE_OFFSETS[f][a]);
 }
 
 TEST_F(Models, NormalsAreTheDirectionsNearestToTheOpenSide)

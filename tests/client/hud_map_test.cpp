@@ -1,9 +1,11 @@
 // The map image and its two views: markers, hidden enemy base, grid, the
 // full map's arrows, players and labels, and the mini-map's wrapping window.
+#include "client/apply.h"
 #include "client/hud.h"
 #include "client/hudparts.h"
 #include "hudscreen.h"
 #include "mapfixture.h"
+#include "net/messages.h"
 #include "platform/clock.h"
 #include "render/render.h"
 #include "world/voxelmap.h"
@@ -167,6 +169,38 @@ TEST_F(HudMap, FullMapShowsArrowsPlayersLabelsAndTheViewLine)
         for (int y = topy + 292; y < topy + 297; y++)
             EXPECT_EQ(at(left + 256, y), 0x00FFFFu) << y;
     }
+}
+
+// A capture by the own team shows the enemies on the full map for a minute;
+// one by the enemy shows nothing.
+TEST_F(HudMap, EnemiesShowAfterTheOwnTeamCaptures)
+{
+    spawnlocal(0, 256, 300, FLAT_TOP - 2);
+    placeall();
+    addplayer(1, 0, 200, 200, "mate");
+    addplayer(2, 1, 230, 280, "foe"); // inside the mini-map's window too
+    players[2].inrange = 1;
+    client.mapview = 1;
+    const int left = 400 - 256, topy = 300 - 256;
+    auto capture = [](int slot) {
+        uint8_t bytes[MESSAGE_MAX_BYTES];
+        ObjectiveMessage m{OBJ_CAPTURE, slot, 0, 50, 60, FLAT_TOP, 0};
+        applyservermessage(bytes, encodeobjective(m, bytes));
+    };
+    auto enemyshown = [&] {
+        clearscreen();
+        drawhud();
+        return count(left + 227, topy + 277, left + 234, topy + 284, MARKER_COLOURS[MARKER_ENEMY]) == 49;
+    };
+    capture(2);
+    EXPECT_FALSE(enemyshown()) << "the enemy captured";
+    capture(1);
+    EXPECT_TRUE(enemyshown()) << "a team-mate captured";
+    EXPECT_NEAR(double(client.revealuntil - wallseconds()), 60, 1);
+    client.mapview = 0;
+    clearscreen();
+    drawhud();
+    EXPECT_EQ(count(800 - 128 - 4, 0, 800, 132, MARKER_COLOURS[MARKER_ENEMY]), 0) << "never on the mini-map";
 }
 
 TEST_F(HudMap, MiniMapWrapsAtTheMapCorner)

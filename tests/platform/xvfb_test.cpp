@@ -141,6 +141,11 @@ TEST_P(XvfbPresent, ScreenshotShowsTheFrame)
             break;
     }
     EXPECT_GT(checked, c.xres * c.yres / 2);
+    if (c.windowed) {
+        // A window of the frame's size in the middle of the screen, not the screen.
+        EXPECT_EQ(winx, (c.screenw - c.xres) / 2);
+        EXPECT_EQ(winy, (c.screenh - c.yres) / 2);
+    }
     EXPECT_EQ(wrong, 0) << "of " << checked << " pixels, window at " << winx << "," << winy;
     if (wrong) {
         std::string path = std::string(BUILD_DIR) + "/" + c.name + ".ppm";
@@ -264,8 +269,9 @@ TEST(XvfbFatal, BoxTitledErrorThenExitZero)
     pid_t child = fork();
     if (child == 0) {
         dup2(err[1], 2);
-        windowed = 1;
-        initvideo(320, 200);
+        windowed = 0;
+        initvideo(640, 480);
+        initinput();
         fatalerror("could not load kv6 file");
     }
     close(err[1]);

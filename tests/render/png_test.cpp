@@ -12,6 +12,7 @@
 
 #include "render/png.h"
 #include "render/pngwrite.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -27,20 +28,6 @@ std::string suitefolder()
     return PROJECT_ROOT "/../shared/pngsuite/";
 }
 const std::string SUITE = suitefolder();
-
-std::vector<uint8_t> readfile(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    uint8_t chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    fclose(f);
-    return bytes;
-}
 
 struct Reference {
     bool ok = false;

@@ -1,0 +1,73 @@
+#pragma once
+// End-to-end test support: a game folder with the real server and the real
+// client (the same client.exe the server computes the release value over),
+// the server started on a port of its own, the client under an X server of
+// its own (Xvfb, started with -displayfd), input through xdotool and
+// screenshots of the X screen.
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "serverprocess.h"
+
+// The programs and tools the tests drive; a test skips when one is missing.
+bool endtoendtoolsready(std::string* missing);
+
+// An X server of width x height at 24 bits.
+struct XDisplay {
+    pid_t pid = -1;
+    int number = -1;
+    int width = 0, height = 0;
+    XDisplay() = default;
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+    ~XDisplay();
+};
+int startdisplay(XDisplay& d, int width, int height);
+void stopdisplay(XDisplay& d);
+
+// A screenshot: 0x00RRGGBB pixels row by row.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+// The whole X screen, pixel-exact. 1 on success.
+int screenshot(const XDisplay& d, Picture* picture);
+// Reads a binary PPM (maxval 255) or a PNG written by the client.
+int readppm(const std::string& path, Picture* picture);
+int readpng(const std::string& path, Picture* picture);
+
+// Runs xdotool with the arguments on the display; 1 when it succeeded.
+int xdotool(const XDisplay& d, const std::string& arguments);
+// Answers the message box of a fatal error (centred on the screen; the X
+// server without a window manager gives the keys to the window under the
+// pointer).
+int dismissmessagebox(const XDisplay& d);
+
+// The real client running in a game folder; its standard output and error
+// are read like the server's (serverwaitfor, serverwaitexit, serverkill).
+struct ClientProcess : ServerProcess {
+    ClientProcess() = default;
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+    ~ClientProcess() { serverkill(*this); }
+};
+// Starts dir/client.exe with the arguments under display d (SDL's X11
+// driver, OpenAL's null backend).
+int startclient(ClientProcess& c, const std::string& dir, const XDisplay& d, const std::vector<std::string>& args);
+
+// A game folder: the server, the real client.exe, the baked assets
+// (kv6/, png/, wav/) and config.ini with the given text.
+std::string makegamefolder(const std::string& config);
+// Saves the world in memory as vxl/<name>.vxl, starts the server on it and
+// answers its dialogue; 1 once it listens.
+int startgameserver(ServerProcess& s, const std::string& dir, const std::string& map, int maxplayers = 16);
+// The client's entry for the local server (127.0.0.1).
+constexpr const char* LOCAL_SERVER_ENTRY = "brick:16777343";
+
+
+// Waits until the screen shows something other than a single colour in the
+// rows y0..y1, or the time is up; 1 with the screenshot in picture.
+int waitfordrawn(const XDisplay& d, int y0, int y1, int milliseconds, Picture* picture);

@@ -1,0 +1,291 @@
+// clientframe in process on SDL's dummy video driver: the frame gate, the
+// network drain, the intel turning and the falling chunks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "client/clientstate.h"
+#include "client/connection.h"
+#include "client/frame.h"
+#include "client/init.h"
+#include "gamefiles.h"
+#include "mapfixture.h"
+#include "net/connection.h"
+#include "net/messages.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "render/render.h"
+#include "simulation/player.h"
+#include "simulation/weapons.h"
+#include "world/edit.h"
+#include "world/voxelmap.h"
+
+namespace {
+
+constexpr int WIDTH = 320, HEIGHT = 240;
+constexpr int GROUND = 40;
+constexpr int ME = 3;
+
+std::vector<std::string> heard;
+
+void recordsound(const char* name, int, const float*)
+{
+    heard.push_back(name);
+}
+
+// A server host on loopback with the client's host connected to it.
+struct LoopbackServer {
+    NetHost server{};
+    NetPeer* peer = nullptr; // the client as the server sees it
+    ~LoopbackServer()
+    {
+        if (server.host)
+            nethostdestroy(&server);
+    }
+};
+
+constexpr uint32_t LOOPBACK = 16777343; // 127.0.0.1 in network order
+
+int connectloopback(LoopbackServer& s)
+{
+    if (nethostbind(&s.server, "127.0.0.1", 0, 1) != 0 || nethostcreate(&clienthost, nullptr, 1) != 0)
+        return 0;
+    clienthost.peer = netconnect(&clienthost, LOOPBACK, nethostport(&s.server), 0);
+    bool clientup = false;
+    for (int i = 0; i < 200 && (!clientup || !s.peer); i++) {
+        NetEvent e;
+        if (netservice(&clienthost, &e, 5) > 0 && e.type == NET_EVENT_CONNECT)
+            clientup = true;
+        if (netservice(&s.server, &e, 5) > 0 && e.type == NET_EVENT_CONNECT)
+            s.peer = e.peer;
+    }
+    return clientup && s.peer;
+}
+
+// Serves the server's side of the link: acknowledgements, nothing else.
+void serve(LoopbackServer& s)
+{
+    NetEvent e;
+    while (netservice(&s.server, &e, 0) > 0)
+        if (e.type == NET_EVENT_RECEIVE)
+            neteventdone(&e);
+}
+
+// Sends a server text to the client and waits until it has reached its socket.
+void sendservertext(LoopbackServer& s, const char* text)
+{
+    ChatMessage m{CHAT_SERVER, -1, {}};
+    snprintf(m.text, sizeof m.text, "%s", text);
+    uint8_t out[MESSAGE_MAX_BYTES];
+    sendreliable(s.peer, out, encodeserverchat(m, out));
+    netflush(&s.server);
+    sleepms(20);
+}
+
+class Frame : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+    std::vector<uint8_t> rays;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(netstartup(), 0);
+        writemodels(folder.path, standardmodels());
+        renderinit();
+        setfacedarkening();
+        ASSERT_EQ(loadmodels(), 0);
+        xres = WIDTH;
+        yres = HEIGHT;
+        rays.resize(raybufferbytes(WIDTH, HEIGHT));
+        setraybuffer(rays.data(), rays.size());
+        ASSERT_EQ(initvideo(WIDTH, HEIGHT), 1);
+        ASSERT_EQ(initinput(), 1);
+        loadflatmap(GROUND);
+        memset(players, 0, sizeof players);
+        playerinit(ME, TOOL_GUN, WEAPON_SEMI, 0, 0, 0x7F7F7F, "Me");
+        playerspawn(ME, 100, 200);
+        client.localplayer = ME;
+        client.joining = 0;
+        heard.clear();
+        setsoundobserver(recordsound);
+    }
+    void TearDown() override
+    {
+        setsoundobserver(nullptr);
+        shutdowninput();
+        shutdownvideo();
+        freemodels();
+        if (clienthost.host)
+            nethostdestroy(&clienthost);
+    }
+
+    // Makes the next clientframe due (d seconds after the last one).
+    static void framedue(float d = 0.02f)
+    {
+        clocknow();
+        client.lastframe = gametime - d;
+    }
+};
+
+TEST_F(Frame, TwoFramesLessThanASixtiethApartChangeNothing)
+{
+    LoopbackServer s;
+    ASSERT_TRUE(connectloopback(s));
+    framedue();
+    clientframe();
+    sendservertext(s, "Votecast Over");
+
+    clocknow();
+    client.lastframe = gametime; // the last frame ran just now
+    std::vector<uint8_t> before(sizeof client + sizeof players);
+    memcpy(before.data(), &client, sizeof client);
+    memcpy(before.data() + sizeof client, players, sizeof players);
+    int64_t start = clockcounter();
+    clientframe();
+    int64_t took = clockcounter() - start;
+    std::vector<uint8_t> after(sizeof client + sizeof players);
+    memcpy(after.data(), &client, sizeof client);
+    memcpy(after.data() + sizeof client, players, sizeof players);
+    EXPECT_TRUE(before == after);
+    EXPECT_GE(took, 1000000); // it slept a millisecond
+    EXPECT_STREQ(client.chatlines[0].text, ""); // the message still waits
+
+    framedue();
+    clientframe();
+    EXPECT_STREQ(client.chatlines[0].text, "Votecast Over");
+    EXPECT_NEAR(client.dt, 0.02f, 0.01f);
+    EXPECT_EQ(client.clockms, int(client.now * 1000));
+}
+
+TEST_F(Frame, TheFirstFrameAlwaysRuns)
+{
+    clockreset();
+    client.lastframe = -1;
+    clientframe();
+    EXPECT_GE(client.dt, 1.0f);
+    EXPECT_EQ(client.lastframe, client.now);
+}
+
+void printappliedline()
+{
+    fprintf(stderr, "applied: %s\n", client.chatlines[0].text);
+}
+
+// The server's last text arrives before its disconnect: the client takes the
+// text in, then stops with the disconnect message.
+TEST_F(Frame, ADisconnectAfterDataAppliesTheDataThenStops)
+{
+    LoopbackServer s;
+    ASSERT_TRUE(connectloopback(s));
+    sendservertext(s, "Need 2 more votes");
+    setshutdownhook(printappliedline);
+    auto play = [&] {
+        for (int i = 0; i < 500; i++) {
+            serve(s);
+            if (i == 3) {
+                netdisconnect(s.peer);
+                netflush(&s.server);
+            }
+            framedue();
+            clientframe();
+            sleepms(2);
+        }
+    };
+    EXPECT_EXIT(play(), ::testing::ExitedWithCode(0),
+                "Server disconnect or kick: also check latest game version.*applied: Need 2 more votes");
+}
+
+TEST_F(Frame, TheIntelsTurnOneRadianASecond)
+{
+    framedue(0.25f);
+    clientframe();
+    for (int i : {OBJECT_BLUE_INTEL, OBJECT_GREEN_INTEL}) {
+        const ModelInstance& m = client.objects[i].place;
+        float angle = atan2f(m.xaxis.y, m.xaxis.x);
+        EXPECT_NEAR(std::fabs(angle), client.dt, 1e-3) << i;
+        EXPECT_NEAR(std::hypot(m.xaxis.x, m.xaxis.y), 0.2f, 1e-5) << i;
+        EXPECT_FLOAT_EQ(m.zaxis.z, 0.2f) << i;
+    }
+    const ModelInstance& base = client.objects[OBJECT_BLUE_BASE].place;
+    EXPECT_FLOAT_EQ(base.xaxis.x, 0.3f); // the bases stand still
+}
+
+TEST_F(Frame, TheObjectMovedIntoARemovedRecordWaitsForTheNextFrame)
+{
+    // Objects 4..9 are tracers in flight; object 5's flight is over.
+    for (int i = FIXED_OBJECTS; i <= 9; i++) {
+        WorldObject& o = client.objects[i];
+        o = WorldObject{};
+        o.kind = KIND_TRACER;
+        o.place.pos = {100, float(100 + i), 20};
+        o.vel = {0.01f, 0, 0};
+        o.timer = i == 5 ? 0 : 100;
+    }
+    client.objectcount = 10;
+    framedue();
+    clientframe();
+    ASSERT_EQ(client.objectcount, 9);
+    EXPECT_FLOAT_EQ(client.objects[5].place.pos.y, 109); // the old object 9, not moved yet
+    EXPECT_FLOAT_EQ(client.objects[5].place.pos.x, 100);
+    for (int i : {4, 6, 7, 8})
+        EXPECT_GT(client.objects[i].place.pos.x, 100) << i;
+    framedue();
+    clientframe();
+    EXPECT_GT(client.objects[5].place.pos.x, 100);
+}
+
+// A pillar on the ground whose foot is then cut: its upper part floats.
+void cutpillar(int x, int y)
+{
+    buildbox(x, y, GROUND - 6, x, y, GROUND - 1);
+    mapremoveone(x, y, GROUND - 1);
+}
+
+TEST_F(Frame, AFloatingChunkFallsAsAnObject)
+{
+    cutpillar(120, 200);
+    ASSERT_TRUE(mapsolidraw(120, 200, GROUND - 3));
+    framedue();
+    clientframe();
+    ASSERT_EQ(client.objectcount, FIXED_OBJECTS + 1);
+    const WorldObject& o = client.objects[FIXED_OBJECTS];
+    EXPECT_EQ(o.kind, KIND_CHUNK);
+    EXPECT_FLOAT_EQ(o.timer, client.now + 5);
+    ASSERT_NE(o.place.model, nullptr);
+    EXPECT_EQ(o.place.model->zsize, 5);
+    for (int z = GROUND - 6; z <= GROUND - 2; z++)
+        EXPECT_FALSE(mapsolidraw(120, 200, z)) << z;
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "wav/debris.wav"), 1);
+}
+
+TEST_F(Frame, AChunkFoundWhileTheObjectTableIsFullStaysInTheMap)
+{
+    // Fill the table with resting grenades that will not go off.
+    for (int i = FIXED_OBJECTS; i < MAX_OBJECTS; i++) {
+        WorldObject& o = client.objects[i];
+        o = WorldObject{};
+        o.kind = 0;
+        o.timer = 1e9f;
+        o.place.pos = {float(200 + i % 64), float(300 + i / 64), float(GROUND) - 0.5f};
+    }
+    client.objectcount = MAX_OBJECTS;
+    cutpillar(120, 200);
+    framedue();
+    clientframe();
+    EXPECT_EQ(client.objectcount, MAX_OBJECTS);
+    EXPECT_TRUE(mapsolidraw(120, 200, GROUND - 3));
+    client.objectcount = FIXED_OBJECTS; // room again: the chunk was met once and stays
+    framedue();
+    clientframe();
+    EXPECT_EQ(client.objectcount, FIXED_OBJECTS);
+    EXPECT_TRUE(mapsolidraw(120, 200, GROUND - 3));
+}
+
+} // namespace
