@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once in the normal build (build/) and
-# once with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), the
-# threaded render tests with ThreadSanitizer (build-tsan/). Then
+# Builds everything and runs every test: once in the normal build (build/),
+# where any compiler warning is an error, once with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/), and the threaded render tests
+# with ThreadSanitizer (build-tsan/). Then
 # the golden digests of the simulation alone, built for x86-64-v3 (AVX2, FMA)
 # in build-v3/: they must give the same values as the normal build.
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 status=0
 for variant in normal sanitized; do
-  if [ $variant = normal ]; then dir=build; opts=(-DBRICKFRAY_SANITIZE=OFF); else dir=build-asan; opts=(-DBRICKFRAY_SANITIZE=ON); fi
+  if [ $variant = normal ]; then dir=build; opts=(-DBRICKFRAY_SANITIZE=OFF -DBRICKFRAY_WERROR=ON); else dir=build-asan; opts=(-DBRICKFRAY_SANITIZE=ON -DBRICKFRAY_WERROR=OFF); fi
   echo "== $variant build ($dir)"
   scripts/build.sh "$dir" -DBRICKFRAY_TESTS=ON "${opts[@]}"
   echo "== $variant tests"

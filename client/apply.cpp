@@ -147,18 +147,7 @@ void orientation(const uint8_t* bytes, size_t length)
     VectorMessage m;
     if (!decodeorientation(bytes, length, &m) || !plausibledirection(m.v))
         return;
-    PlayerState& p = players[m.slot];
-    const float* f = m.v;
-    memcpy(p.forward, f, sizeof m.v);
-    // Straight up or down has no horizontal direction: right and down stay.
-    float l = sqrtf(f[0] * f[0] + f[1] * f[1]);
-    if (l > 0) {
-        p.right[0] = -f[1] / l;
-        p.right[1] = f[0] / l;
-        p.down[0] = -f[2] * f[0] / l;
-        p.down[1] = -f[2] * f[1] / l;
-        p.down[2] = l;
-    }
+    playersetlook(m.slot, m.v);
 }
 
 void movekeys(const uint8_t* bytes, size_t length)
@@ -303,7 +292,8 @@ void intelcapture(const ObjectiveMessage& m)
 void objective(const uint8_t* bytes, size_t length)
 {
     ObjectiveMessage m;
-    if (!decodeobjective(bytes, length, &m))
+    // A dropped intel lies on a column of the map, never below it.
+    if (!decodeobjective(bytes, length, &m) || (m.code == OBJ_DROP && m.z >= MAP_DEPTH))
         return;
     switch (m.code) {
     case OBJ_HEIGHT:
@@ -326,11 +316,13 @@ void objective(const uint8_t* bytes, size_t length)
     }
 }
 
-// The default name takes the slot number so that players can be told apart.
+// The default name takes the slot number so that players can be told apart;
+// the record shows it as the server does.
 void namelocal(int slot)
 {
     if (strcmp(client.name, DEFAULT_PLAYER_NAME) == 0)
         snprintf(client.name, sizeof client.name, "%s%d", DEFAULT_PLAYER_NAME, slot);
+    snprintf(players[slot].name, sizeof players[slot].name, "%s", client.name);
 }
 
 void spawn(const uint8_t* bytes, size_t length)

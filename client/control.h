@@ -4,7 +4,9 @@
 // Step 10 of the frame: Esc, F1, chat, menus, volume, periodic position and
 // orientation, tool choice, map view, reload, colour choice.
 void handlekeys();
-// Mouse look and the held-key flags of the local player (from the player update).
+// The held-key flags of the local player from the left button, Space, Ctrl,
+// Shift and W, A, S, D, and the messages that tell the server of changes
+// (part of handlekeys). Mouse look is part of the player update.
 void sendinputs();
 // The tool and colour messages (from the HUD step).
 void sendtoolstate();

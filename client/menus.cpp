@@ -30,42 +30,38 @@ int otherchoice(int current)
     return other;
 }
 
+// Joining takes either key; a joined player changes only with the key of
+// the other choice.
+int choice(int current)
+{
+    return client.joining ? menuchoice() : otherchoice(current);
+}
+
 void teammenu(PlayerState& p)
 {
-    if (client.joining) {
-        int team = menuchoice();
-        if (team < 0)
-            return;
-        p.team = team;
-        client.teammenu = 0;
-        client.weaponmenu = 1;
-        return;
-    }
-    // Only the other team's key changes anything.
-    int team = otherchoice(p.team);
+    int team = choice(p.team);
     if (team < 0)
         return;
-    sendsetupchange(0, team);
     client.teammenu = 0;
+    if (client.joining) {
+        p.team = team;
+        client.weaponmenu = 1;
+    } else {
+        sendsetupchange(0, team);
+    }
 }
 
 void weaponmenu(PlayerState& p)
 {
-    if (client.joining) {
-        int weapon = menuchoice();
-        if (weapon < 0)
-            return;
-        p.weapon = weapon;
-        sendjoin(p.team, weapon, p.name);
-        client.weaponmenu = 0;
-        return;
-    }
-    int weapon = otherchoice(p.weapon);
+    int weapon = choice(p.weapon);
     if (weapon < 0)
         return;
-    p.weapon = weapon;
-    sendsetupchange(1, weapon);
     client.weaponmenu = 0;
+    p.weapon = weapon;
+    if (client.joining)
+        sendjoin(p.team, weapon, p.name);
+    else
+        sendsetupchange(1, weapon);
 }
 
 } // namespace

@@ -51,6 +51,13 @@ constexpr int NAME_MAX_CHARS = 15;        // player names
 constexpr int CHAT_MAX_CHARS = 95;        // chat lines and server texts
 constexpr int SERVER_NAME_MAX_CHARS = 31; // name advertised to the master server
 
+// The most messages a second a server takes from one client: its budget fills
+// at this rate up to the burst and a client that empties it is disconnected.
+// The busiest honest client sends under a third of the rate (measured by the
+// client's send-rate test).
+constexpr int MESSAGE_BUDGET_PER_SECOND = 120;
+constexpr int MESSAGE_BUDGET_BURST = 240;
+
 // No game message other than MSG_MAPDATA is longer than this.
 constexpr size_t MESSAGE_MAX_BYTES = 128;
 

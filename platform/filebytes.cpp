@@ -34,3 +34,15 @@ int readwholefile(const char* path, uint8_t** bytes, size_t* length)
 {
     return readwholestream(fopen(path, "rb"), bytes, length);
 }
+
+int readwholefile(const char* path, std::vector<uint8_t>* out)
+{
+    uint8_t* bytes;
+    size_t length;
+    out->clear();
+    if (readwholefile(path, &bytes, &length) != 0)
+        return -1;
+    out->assign(bytes, bytes + length);
+    free(bytes);
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // Reads the rest of an open stream, which it then closes, into a buffer from
 // malloc with a spare NUL byte past the end (an empty file still gets one).
@@ -11,3 +12,5 @@
 int readwholestream(FILE* f, uint8_t** bytes, size_t* length);
 // The same for the file at path, opened for binary reading.
 int readwholefile(const char* path, uint8_t** bytes, size_t* length);
+// The same into a vector, which is left empty when the file cannot be read.
+int readwholefile(const char* path, std::vector<uint8_t>* out);

@@ -168,9 +168,13 @@ int mousebutton(uint8_t sdlbutton)
 void keyevent(const SDL_KeyboardEvent& key)
 {
     uint8_t code = gamescancode(key.keysym.scancode);
-    if (code == 0)
-        return;
     bool down = key.type == SDL_KEYDOWN;
+    if (code == 0) {
+        // Its text, if any, must not join an older key's event.
+        if (down)
+            awaitingcharacter = false;
+        return;
+    }
     // Held keys repeat in the typed text only.
     if (!key.repeat)
         pendingkeys.push({code, uint8_t(down)});

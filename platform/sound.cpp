@@ -104,13 +104,7 @@ bool readfile(const char* name, std::vector<uint8_t>& out)
     for (char* p = path; *p; p++)
         if (*p == '\\')
             *p = '/';
-    uint8_t* bytes;
-    size_t length;
-    if (readwholefile(path, &bytes, &length) != 0)
-        return false;
-    out.assign(bytes, bytes + length);
-    free(bytes);
-    return true;
+    return readwholefile(path, &out) == 0;
 }
 
 ALenum alformat(const WavSound& s)

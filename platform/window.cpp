@@ -254,6 +254,14 @@ int initvideo(int width, int height)
         videofailure(1);
         return 0;
     }
+    // Without a screen SDL falls back to drawing off screen: a game nobody
+    // sees. Tests and tools ask for such a driver by name.
+    if (!getenv("SDL_VIDEODRIVER") && !isdisplaydriver(SDL_GetCurrentVideoDriver())) {
+        SDL_SetError("no display to open the window on");
+        videofailure(1);
+        releasesdl(SDL_INIT_VIDEO);
+        return 0;
+    }
     window = createwindow(width, height);
     if (!window) {
         videofailure(2);

@@ -1,12 +1,8 @@
 #pragma once
-// Each client's message budget: a bucket that fills at a steady rate and
-// empties by one per received message. An honest client in the busiest play
-// (looking round ten times a second, firing the submachine gun, strafing,
-// switching tools) sends under 40 messages a second; a client that drains
-// the bucket is flooding and is disconnected.
-
-constexpr int MESSAGE_BUDGET_PER_SECOND = 120;
-constexpr int MESSAGE_BUDGET_BURST = 240;
+// Each client's message budget (MESSAGE_BUDGET_PER_SECOND, net/protocol.h): a
+// bucket that fills at a steady rate and empties by one per received message.
+// A client that drains it is flooding and is disconnected.
+#include "net/protocol.h"
 
 // A new occupant of slot starts with a full bucket.
 void budgetreset(int slot);

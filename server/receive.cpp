@@ -51,17 +51,7 @@ void orientation(int slot, VectorMessage m)
     PlayerState& p = players[slot];
     if (!p.alive || !finite3(m.v))
         return;
-    const float* f = m.v;
-    memcpy(p.forward, f, sizeof m.v);
-    // Looking straight up or down leaves no horizontal direction to derive from.
-    float l = sqrtf(f[0] * f[0] + f[1] * f[1]);
-    if (l > 0) {
-        p.right[0] = -f[1] / l;
-        p.right[1] = f[0] / l;
-        p.down[0] = -f[2] * f[0] / l;
-        p.down[1] = -f[2] * f[1] / l;
-        p.down[2] = l;
-    }
+    playersetlook(slot, m.v);
     m.slot = slot;
     uint8_t out[MESSAGE_MAX_BYTES];
     int n = int(encodeorientation(m, out));

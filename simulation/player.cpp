@@ -1,6 +1,8 @@
 // Player slots: filling a fresh record, spawning, restocking, the models a
-// player is drawn with and crouch changes from input.
+// player is drawn with, the look axes and crouch changes from input.
 #include "simulation/player.h"
+
+#include <cmath>
 
 #include "simulation/modelslots.h"
 #include "simulation/weapons.h"
@@ -110,6 +112,23 @@ void playerrestock(int slot)
 {
     if (validslot(slot))
         fillstock(players[slot]);
+}
+
+void playersetlook(int slot, const float forward[3])
+{
+    if (!validslot(slot))
+        return;
+    PlayerState& p = players[slot];
+    const float* f = forward;
+    setvector(p.forward, f[0], f[1], f[2]);
+    float l = sqrtf(f[0] * f[0] + f[1] * f[1]);
+    if (l > 0) {
+        p.right[0] = -f[1] / l;
+        p.right[1] = f[0] / l;
+        p.down[0] = -f[2] * f[0] / l;
+        p.down[1] = -f[2] * f[1] / l;
+        p.down[2] = l;
+    }
 }
 
 void playersetteammodels(int slot, int team)

@@ -73,6 +73,9 @@ void playerinit(int slot, int tool, int weapon, int team, int score, uint32_t bl
 // Puts a living player on top of column (x, y).
 void playerspawn(int slot, int x, int y);
 void playerrestock(int slot);
+// Sets the look direction and derives right and down from it; looking
+// straight up or down leaves no horizontal direction, so they stay.
+void playersetlook(int slot, const float forward[3]);
 void playersetteammodels(int slot, int team);
 void playersetheldmodel(int slot, int tool);
 // One physics step with framedelta and gametime: 0 nothing, -1 landed (sound

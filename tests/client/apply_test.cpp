@@ -318,6 +318,7 @@ TEST_F(Apply, TheLocalFirstSpawnEndsJoiningAndNamesTheDefaultName)
         EXPECT_EQ(p.tool, TOOL_GUN);
         EXPECT_EQ(p.weapon, WEAPON_SMG);
         EXPECT_STREQ(client.name, c.shown);
+        EXPECT_STREQ(p.name, c.shown);
         EXPECT_EQ(client.tool, TOOL_GUN); // the local tools are reset
         ASSERT_EQ(soundcount("wav/switch.wav"), 1);
         EXPECT_EQ(sounds[0].offset, -300);
@@ -653,6 +654,7 @@ TEST_F(Apply, SlotsAbove31AndImpossibleValuesChangeNothing)
     cases.push_back({"build below the map", block(BLOCK_BUILD, 100, 100, 64, BOB)});
     cases.push_back({"dig above the map", block(BLOCK_REMOVE_COLUMN3, 100, 100, -1)});
     cases.push_back({"unknown objective", Bytes{uint8_t(MSG_OBJECTIVE | 6 << 4), 0}});
+    cases.push_back({"intel dropped below the map", objective({OBJ_DROP, BOB, 0, 100, 100, 64})});
     cases.push_back({"map row during play", Bytes{MSG_MAPDATA, 1, 2, 3, 4}});
     cases.push_back({"game state during play", Bytes(16, MSG_GAMESTATE)});
     cases.push_back({"empty", Bytes{}});

@@ -217,6 +217,30 @@ TEST_F(Frame, TheIntelsTurnOneRadianASecond)
     EXPECT_FLOAT_EQ(base.xaxis.x, 0.3f); // the bases stand still
 }
 
+TEST_F(Frame, TheObjectMovedIntoARemovedRecordWaitsForTheNextFrame)
+{
+    // Objects 4..9 are tracers in flight; object 5's flight is over.
+    for (int i = FIXED_OBJECTS; i <= 9; i++) {
+        WorldObject& o = client.objects[i];
+        o = WorldObject{};
+        o.kind = KIND_TRACER;
+        o.place.pos = {100, float(100 + i), 20};
+        o.vel = {0.01f, 0, 0};
+        o.timer = i == 5 ? 0 : 100;
+    }
+    client.objectcount = 10;
+    framedue();
+    clientframe();
+    ASSERT_EQ(client.objectcount, 9);
+    EXPECT_FLOAT_EQ(client.objects[5].place.pos.y, 109); // the old object 9, not moved yet
+    EXPECT_FLOAT_EQ(client.objects[5].place.pos.x, 100);
+    for (int i : {4, 6, 7, 8})
+        EXPECT_GT(client.objects[i].place.pos.x, 100) << i;
+    framedue();
+    clientframe();
+    EXPECT_GT(client.objects[5].place.pos.x, 100);
+}
+
 // A pillar on the ground whose foot is then cut: its upper part floats.
 void cutpillar(int x, int y)
 {

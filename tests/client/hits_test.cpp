@@ -2,10 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "client/effects.h"
-#include "client/init.h"
 #include "client/playerupdate.h"
 #include "mapfixture.h"
 #include "net/messages.h"
@@ -203,38 +201,16 @@ TEST_F(HitTest, AShotAtNothingLeavesAFullLengthTracer)
 
 namespace {
 
-// The baked models of the game folder, as the client loads them.
-class RealModelHitTest : public PlayFixture {
+class RealModelHitTest : public GameModelFixture {
 protected:
     void SetUp() override
     {
-        PlayFixture::SetUp();
-        if (loaded)
-            freemodels();
-        loaded = false;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        if (chdir(GAME_DIR) != 0 || access("kv6/PLAYERTORSO.kv6", R_OK) != 0 ||
-            access("kv6/TRACER.kv6", R_OK) != 0) {
-            ASSERT_EQ(chdir(cwd), 0);
-            GTEST_SKIP() << "the game's models are not baked in " << GAME_DIR;
-        }
-        loadmodels();
-        ASSERT_EQ(chdir(cwd), 0);
-        loaded = true;
-        client.objectcount = FIXED_OBJECTS;
+        GameModelFixture::SetUp();
         xres = 640;
         yres = 480;
         client.toolreadyat = 0;
         client.aiming = 1;
     }
-    void TearDown() override
-    {
-        if (loaded)
-            freemodels();
-        PlayFixture::TearDown();
-    }
-    bool loaded = false;
 };
 
 } // namespace

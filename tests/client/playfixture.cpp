@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 #include "client/connection.h"
 #include "client/hud.h"
+#include "client/init.h"
 #include "mapfixture.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -155,4 +157,30 @@ int PlayFixture::soundcount(const std::string& name)
     for (const PlayedSound& s : soundlog)
         n += s.name == name;
     return n;
+}
+
+void GameModelFixture::SetUp()
+{
+    PlayFixture::SetUp();
+    if (loaded)
+        freemodels();
+    loaded = false;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    if (chdir(GAME_DIR) != 0 || access("kv6/PLAYERTORSO.kv6", R_OK) != 0 || access("kv6/TRACER.kv6", R_OK) != 0) {
+        ASSERT_EQ(chdir(cwd), 0);
+        GTEST_SKIP() << "the game's models are not baked in " << GAME_DIR;
+    }
+    loadmodels();
+    ASSERT_EQ(chdir(cwd), 0);
+    loaded = true;
+    client.objectcount = FIXED_OBJECTS;
+}
+
+void GameModelFixture::TearDown()
+{
+    if (loaded)
+        freemodels();
+    loaded = false;
+    PlayFixture::TearDown();
 }

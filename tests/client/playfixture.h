@@ -55,3 +55,12 @@ public:
 
     static PlayerState& me() { return players[LOCAL]; }
 };
+
+// The fixture with the game folder's baked models loaded as the client loads
+// them; a test skips when they are not built.
+class GameModelFixture : public PlayFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    bool loaded = false;
+};

@@ -34,12 +34,18 @@ TEST(FileBytes, ReadsWholeFilesOfEverySize)
         EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + length), want) << size;
         EXPECT_EQ(bytes[length], 0) << "the spare NUL after " << size;
         free(bytes);
+        std::vector<uint8_t> got(3, 9);
+        ASSERT_EQ(readwholefile(path.c_str(), &got), 0);
+        EXPECT_EQ(got, want) << size;
         unlink(path.c_str());
     }
     uint8_t* bytes = nullptr;
     size_t length = 0;
     EXPECT_EQ(readwholefile("/tmp/no such file of filebytes", &bytes, &length), -1);
     EXPECT_EQ(readwholestream(nullptr, &bytes, &length), -1);
+    std::vector<uint8_t> left(3, 9);
+    EXPECT_EQ(readwholefile("/tmp", &left), -1) << "a folder is not read";
+    EXPECT_TRUE(left.empty());
 }
 
 } // namespace

@@ -228,6 +228,12 @@ TEST_F(TextQueue, TextWithoutItsOwnKey)
     pushtext("c");
     pumpmessages();
     EXPECT_EQ(drain(), (std::vector<uint32_t>{'c'})) << "nothing queued to join";
+    // A key without text, then one the game has no number for, then its text.
+    pushkey(SDL_SCANCODE_UP, true);
+    pushkey(SDL_SCANCODE_UNKNOWN, true);
+    pushtext("d");
+    pumpmessages();
+    EXPECT_EQ(drain(), (std::vector<uint32_t>{0x4800 | 0x8000, 'd'}));
 }
 
 TEST_F(TextQueue, FullQueueDropsNewEvents)

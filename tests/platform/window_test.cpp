@@ -5,6 +5,7 @@
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "platform/windowsdl.h"
+#include "wavedevice.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,18 @@ TEST_F(DummyVideo, BadSizesRefused)
     EXPECT_EQ(gamewindow(), nullptr);
 }
 
+TEST(NoDisplay, WindowRefusedRatherThanDrawnOffScreen)
+{
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(initvideo(64, 48), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("initdirectdraw failed: 0x"), std::string::npos) << said;
+    EXPECT_EQ(gamewindow(), nullptr);
+}
+
 int hookcalls;
 void countinghook()
 {
@@ -99,6 +112,7 @@ void countinghook()
 // released and the network hook run once.
 TEST_F(DummyVideo, ClosePaths)
 {
+    usewavedevice();
     setshutdownhook(countinghook);
     struct Case {
         const char* what;
@@ -122,6 +136,8 @@ TEST_F(DummyVideo, ClosePaths)
         hookcalls = 0;
         ASSERT_EQ(initvideo(32, 16), 1) << c.what;
         ASSERT_EQ(initinput(), 1) << c.what;
+        initsound();
+        ASSERT_EQ(soundactive(), 1) << c.what;
         pumpmessages();
         EXPECT_EQ(quitrequested, 0) << c.what;
         c.close();
@@ -129,6 +145,7 @@ TEST_F(DummyVideo, ClosePaths)
         EXPECT_EQ(quitrequested, 1) << c.what;
         EXPECT_EQ(hookcalls, 1) << c.what;
         EXPECT_EQ(gamewindow(), nullptr) << c.what;
+        EXPECT_EQ(soundactive(), 0) << c.what;
         pumpmessages();
         EXPECT_EQ(hookcalls, 1) << c.what << ": closes once";
     }

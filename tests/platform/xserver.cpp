@@ -15,6 +15,7 @@ namespace {
 
 constexpr int START_TIMEOUT_MS = 10000;
 constexpr int WINDOW_TIMEOUT_MS = 5000;
+constexpr int STOP_TIMEOUT_MS = 2000;
 
 // Reads a binary PPM (P6, maxval 255) from a pipe.
 bool readppm(FILE* in, Screenshot* shot)
@@ -123,8 +124,15 @@ bool XServer::start(int width, int height, std::string* problem)
 
 void XServer::stop()
 {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
+    if (pid <= 0)
+        return;
+    // An X server can miss a terminate request that comes while it is busy:
+    // it gets a moment, then is killed.
+    kill(pid, SIGTERM);
+    for (int waited = 0; waited < STOP_TIMEOUT_MS && waitpid(pid, nullptr, WNOHANG) == 0; waited += 10)
+        usleep(10000);
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
     pid = -1;

@@ -124,14 +124,18 @@ TEST_F(ServerGame, PositionsWithinTwoVoxelsAreTakenOthersCorrected)
     ASSERT_TRUE(join(a, 0, 0, "Ann"));
     ASSERT_TRUE(join(b, 0, 0, "Bob"));
     float x = a.pos[0] + 2.0f, y = a.pos[1] - 2.0f;
-    clientsend(a.client, msgfloats(0, x, y, 20.0f), 1);
     // Bob's once-a-second updates show the move once the server took it; the
-    // ones already in his inbox may still carry the old position.
+    // ones already in his inbox may still carry the old position. Positions
+    // travel unsequenced and a loaded machine may drop one: Ann repeats hers
+    // as a client does, for a few seconds at most.
     std::vector<uint8_t> seen;
-    do
+    int tries = 0;
+    do {
+        clientsend(a.client, msgfloats(0, x, y, 20.0f), 1);
         seen = nextposition(b.client, all, a.slot);
-    while (!seen.empty() && floatof(seen, 2) != x);
-    ASSERT_FALSE(seen.empty()) << "the position within two voxels was not taken";
+    } while (!seen.empty() && floatof(seen, 2) != x && ++tries < 8);
+    ASSERT_FALSE(seen.empty());
+    ASSERT_EQ(floatof(seen, 2), x) << "the position within two voxels was not taken";
     // 2.01 away from the accepted position: both players get the correction.
     clientsend(a.client, msgfloats(0, x + 2.01f, y, 20.0f), 1);
     for (Player* p : {&a, &b}) {

@@ -57,16 +57,24 @@ struct Area {
     int x0, y0, x1, y1; // inclusive
 };
 constexpr Area WORLD_AREAS[] = {{330, 360, 470, 445}, {700, 300, 799, 510}, {0, 380, 70, 510}};
+// The middle of the Blue team's model, left of the screen's centre.
+constexpr Area BLUE_MENU_MODEL[] = {{150, 200, 250, 380}};
 
-// Share of equal pixels of the two pictures in the areas the HUD leaves free.
-double sameworld(const Picture& a, const Picture& b)
+// Share of equal pixels of the two pictures in the areas.
+template <size_t N>
+double samein(const Picture& a, const Picture& b, const Area (&areas)[N])
 {
     int same = 0, all = 0;
-    for (const Area& r : WORLD_AREAS)
+    for (const Area& r : areas)
         for (int y = r.y0; y <= r.y1; y++)
             for (int x = r.x0; x <= r.x1; x++, all++)
                 same += a.at(x, y) == b.at(x, y);
     return double(same) / all;
+}
+
+double sameworld(const Picture& a, const Picture& b)
+{
+    return samein(a, b, WORLD_AREAS);
 }
 
 int waitforfile(const std::string& path, size_t bytes, int milliseconds)
@@ -130,6 +138,7 @@ TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
         same = sameworld(shot, expected);
     }
     EXPECT_GE(same, SAME_WORLD) << game.text;
+    EXPECT_LT(samein(shot, expected, BLUE_MENU_MODEL), 0.2) << "the team menu is up";
 
     // The map the client holds is the server's, byte for byte.
     ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus"));

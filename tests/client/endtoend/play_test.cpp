@@ -1,0 +1,227 @@
+// The real client in play against the real server, driven with xdotool
+// under Xvfb: choosing a team and a weapon, walking, digging, building,
+// shooting and throwing a grenade, watched by a scripted second player and
+// by screenshots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "harness.h"
+#include "mapfixture.h"
+#include "net/messages.h"
+#include "testclient.h"
+#include "testfiles.h"
+#include "world/mapfile.h"
+#include "world/voxelmap.h"
+
+namespace {
+
+constexpr int WIDTH = 640, HEIGHT = 480;
+constexpr int GROUND = 40;
+const std::string CONFIG = "xres 640\nyres 480\nname Player\n";
+
+// Share of pixels that differ between two screenshots inside a box.
+double changed(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1)
+{
+    int differ = 0, all = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++, all++)
+            differ += a.at(x, y) != b.at(x, y);
+    return all ? double(differ) / all : 0;
+}
+
+class PlayEndToEnd : public ::testing::Test {
+protected:
+    std::string dir;
+    ServerProcess server;
+    XDisplay display;
+    ClientProcess game;
+    TestClient watcher;
+    std::vector<TestClient*> all{&watcher};
+    unsigned release = 0;
+
+    void SetUp() override
+    {
+        std::string missing;
+        if (!endtoendtoolsready(&missing))
+            GTEST_SKIP() << "needs " << missing;
+        loadflatmap(GROUND);
+        dir = makegamefolder(CONFIG);
+        ASSERT_TRUE(startgameserver(server, dir, "flat")) << server.text;
+        std::vector<uint8_t> exe = readfile(dir + "/client.exe");
+        release = releaseof(std::string(exe.begin(), exe.end()));
+        ASSERT_TRUE(startdisplay(display, WIDTH, HEIGHT));
+    }
+    void TearDown() override
+    {
+        clientclose(watcher);
+        serverkill(game);
+        serverkill(server);
+        stopdisplay(display);
+        if (dir.rfind("/tmp/brickfray-server-", 0) == 0) {
+            EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+        }
+    }
+
+    void send(const std::string& keys, int settlems = 300)
+    {
+        ASSERT_TRUE(xdotool(display, keys)) << keys;
+        pumpclients(all, settlems);
+    }
+
+    // Turns the view in small steps, as a hand on a mouse does: the look
+    // refuses a single frame's turn past straight down.
+    void turn(int dx, int dy, int steps)
+    {
+        for (int i = 0; i < steps; i++)
+            send("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy), 50);
+        pumpclients(all, 250);
+    }
+
+    Picture shoot()
+    {
+        Picture p;
+        EXPECT_TRUE(screenshot(display, &p));
+        return p;
+    }
+
+    // The next message of id that accept takes, or none after the time given.
+    template <typename Accept>
+    std::vector<uint8_t> next(int id, Accept accept, int milliseconds)
+    {
+        for (int waited = 0; waited < milliseconds; waited += 100) {
+            std::vector<uint8_t> m = waitmessage(watcher, all, uint8_t(id), 0x0F, 100);
+            if (!m.empty() && accept(m))
+                return m;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(PlayEndToEnd, JoinWalkDigBuildShootAndThrow)
+{
+    // A second player on Green watches what the server relays.
+    ASSERT_TRUE(clientjoin(watcher, release));
+    clientsend(watcher, msgjoin(1, 0, "watcher"));
+    SpawnMessage s;
+    int own = watcher.state.slot;
+    auto ownspawn = [&s, own](const std::vector<uint8_t>& m) { return decodespawn(m.data(), m.size(), &s) && s.slot == own; };
+    auto otherspawn = [&s, own](const std::vector<uint8_t>& m) {
+        return decodespawn(m.data(), m.size(), &s) && s.slot != own;
+    };
+    ASSERT_FALSE(next(MSG_SPAWN, ownspawn, 5000).empty());
+
+    ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
+    Picture menu;
+    ASSERT_TRUE(waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, 20000, &menu)) << game.text;
+    send("search --sync --name Brickfray windowfocus");
+    send("key 1"); // Blue
+    send("key 1"); // the rifle: the join goes out
+    ASSERT_FALSE(next(MSG_SPAWN, otherspawn, 5000).empty()) << game.text;
+    ASSERT_LT(s.x, 256) << "a Blue spawn";
+    int slot = s.slot;
+    pumpclients(all, 700); // the tool bar of the spawn goes away
+    Picture spawned = shoot();
+    EXPECT_GT(changed(menu, spawned, 0, 0, WIDTH, HEIGHT), 0.2) << "the menu gave way to the game";
+
+    // Walk: the server's own simulation of the player moves it.
+    send("keydown w", 1200);
+    send("keyup w", 300);
+    VectorMessage at{};
+    float moved = 0;
+    auto positionof = [&at, slot](const std::vector<uint8_t>& m) {
+        return decodeposition(m.data(), m.size(), &at) && at.slot == slot;
+    };
+    for (int tries = 0; tries < 4 && moved < 3; tries++) {
+        if (!next(MSG_POSITION, positionof, 1500).empty())
+            moved = std::fabs(at.v[0] - (float(s.x) + 0.5f)) + std::fabs(at.v[1] - (float(s.y) + 0.5f));
+    }
+    EXPECT_GE(moved, 3) << "the server saw the walk";
+    // Where the walk ended: the server's next word on it after the stop.
+    pumpclients(all, 1100);
+    watcher.inbox.clear();
+    EXPECT_FALSE(next(MSG_POSITION, positionof, 1500).empty());
+    Picture walked = shoot();
+    EXPECT_GT(changed(spawned, walked, 0, 0, WIDTH, HEIGHT / 2 + 60), 0.05) << "the view moved on";
+
+    // Dig: look down at the ground ahead, take the spade, hold the button.
+    turn(0, 50, 5); // one radian down: the ground a voxel and a half ahead
+    send("key 1", 700);
+    Picture before = shoot();
+    send("mousedown 1", 1400);
+    send("mouseup 1", 300);
+    BlockActionMessage d;
+    auto blockaction = [](BlockActionMessage* out) {
+        return [out](const std::vector<uint8_t>& m) { return decodeblockactionrelay(m.data(), m.size(), out) == 1; };
+    };
+    ASSERT_FALSE(next(MSG_BLOCKACTION, blockaction(&d), 3000).empty()) << "the second player heard of the dig";
+    EXPECT_EQ(d.action, BLOCK_REMOVE_COLUMN3);
+    EXPECT_EQ(d.z, GROUND);
+    EXPECT_LE(std::fabs(float(d.x) + 0.5f - at.v[0]), 4);
+    Picture dug = shoot();
+    EXPECT_GT(changed(before, dug, WIDTH / 4, HEIGHT / 4, WIDTH * 3 / 4, HEIGHT * 3 / 4), 0.02)
+        << "a hole where the crosshair was";
+
+    // The server's map lost the voxels: a late joiner downloads it so.
+    {
+        TestClient late;
+        ASSERT_TRUE(clientjoin(late, release, "127.0.0.2"));
+        ASSERT_EQ(late.map.size() > 0, true);
+        std::vector<TestClient*> both{&watcher, &late};
+        pumpclients(both, 100);
+        MapProblem problem;
+        ASSERT_EQ(mapplace(late.map.data(), late.map.size(), &problem), 1) << problem.text;
+        mapload();
+        for (int z = d.z - 1; z <= d.z + 1; z++) // the spade takes the hit voxel and its two neighbours
+            EXPECT_FALSE(mapsolid(d.x, d.y, z)) << "voxel z " << z;
+        EXPECT_TRUE(mapsolid(d.x, d.y, d.z + 2));
+        clientclose(late);
+    }
+
+    // Build: the block tool, aimed beside the hole.
+    turn(40, -10, 3);
+    send("key 3", 700);
+    before = shoot();
+    send("click 1", 500);
+    BlockActionMessage b;
+    ASSERT_FALSE(next(MSG_BLOCKACTION, blockaction(&b), 3000).empty()) << "the build was relayed";
+    EXPECT_EQ(b.action, BLOCK_BUILD);
+    EXPECT_EQ(b.builder, slot);
+    Picture built = shoot();
+    EXPECT_GT(changed(before, built, WIDTH / 4, HEIGHT / 4, WIDTH * 3 / 4, HEIGHT * 3 / 4), 0.02);
+
+    // Shoot: the gun, one shot; the round counter at the bottom right drops.
+    send("key 4", 700);
+    before = shoot();
+    send("click 1", 400);
+    Picture fired = shoot();
+    EXPECT_GT(changed(before, fired, WIDTH - 200, HEIGHT - 40, WIDTH, HEIGHT), 0.01) << "10-50 became 9-50";
+
+    // Throw: the grenade, pin pulled for a moment, then let go.
+    send("key 5", 700);
+    before = shoot();
+    send("mousedown 1", 400);
+    send("mouseup 1", 200);
+    GrenadeMessage g;
+    auto grenadeof = [&g, slot](const std::vector<uint8_t>& m) {
+        return decodegrenade(m.data(), m.size(), &g) && g.slot == slot;
+    };
+    ASSERT_FALSE(next(MSG_GRENADE, grenadeof, 3000).empty()) << "the throw was relayed";
+    EXPECT_GT(g.fuse, 2);
+    EXPECT_LT(g.fuse, 3);
+    Picture flying = shoot();
+    EXPECT_GT(changed(before, flying, WIDTH - 200, HEIGHT - 40, WIDTH, HEIGHT), 0.01) << "one grenade left";
+    BlockActionMessage c;
+    ASSERT_FALSE(next(MSG_BLOCKACTION, blockaction(&c), 5000).empty()) << "the grenade went off";
+    EXPECT_EQ(c.action, BLOCK_REMOVE_BOX3);
+
+    send("key Escape", 300);
+    ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
+    EXPECT_EQ(game.status, 0) << game.text;
+}
