@@ -80,6 +80,7 @@ ClientSettings readclientsettings()
     if (port.invalid)
         fprintf(stderr, "config.ini: port %s is not a port; using %d\n", port.value, int(GAME_PORT));
     s.port = port.port;
+    s.threads = clampint(configint("threads", defaultrenderthreads()), 1, MAX_RENDER_THREADS);
     return s;
 }
 
@@ -125,6 +126,7 @@ int clientinit(const char* exepath, const char* entry)
 
     if (renderinit() < 0)
         return -1;
+    setrenderthreads(settings.threads);
     loadmodels();
     setfacedarkening();
     tint = 0x7F7F7F;
