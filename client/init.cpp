@@ -100,6 +100,7 @@ ClientSettings readclientsettings()
     if (port.invalid)
         fprintf(stderr, "config.ini: port %s is not a port; using %d\n", port.value, int(GAME_PORT));
     s.port = port.port;
+    s.threads = clampint(configint("threads", defaultrenderthreads()), 1, MAX_RENDER_THREADS);
     return s;
 }
 
@@ -139,6 +140,7 @@ int clientinit(const char* exepath, const char* entry)
     ClientSettings settings = readclientsettings();
     if (startgamecore(settings) < 0)
         return -1;
+    setrenderthreads(settings.threads);
 
     uint32_t address;
     if (!parseserveraddress(entry, &address))

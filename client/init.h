@@ -7,11 +7,13 @@ constexpr const char* DEFAULT_PLAYER_NAME = "Ravav";
 
 // Settings from config.ini, limited: xres <= 1280, yres <= 1024, vol 0..10,
 // inverty 0/1, windowed 0/1; port is the server's game port (config key
-// "port", readgameport in net/gameport.h).
+// "port", readgameport in net/gameport.h); threads the renderer's threads,
+// 1..MAX_RENDER_THREADS, by default the processor's cores up to 4.
 struct ClientSettings {
     int xres, yres, volume, inverty;
     int windowed;
     int port;
+    int threads;
 };
 ClientSettings readclientsettings();
 
