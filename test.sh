@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in the normal build (build/),
-# where any compiler warning is an error, and once with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/). Then
+# where any compiler warning is an error, once with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/), and the threaded render tests
+# with ThreadSanitizer (build-tsan/). Then
 # the golden digests of the simulation alone, built for x86-64-v3 (AVX2, FMA)
 # in build-v3/: they must give the same values as the normal build.
 set -euo pipefail
@@ -15,6 +16,12 @@ for variant in normal sanitized; do
   echo "== $variant tests"
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" || status=1
 done
+# The renderer's worker threads under ThreadSanitizer: the threaded render
+# tests only, in build-tsan/.
+echo "== ThreadSanitizer render threads (build-tsan)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRICKFRAY_TESTS=ON -DBRICKFRAY_TSAN=ON >/dev/null
+cmake --build build-tsan --target render_tests -- --quiet
+ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$(nproc)" -R '^Render(Threads|Workers)\.' || status=1
 if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo; then
   echo "== x86-64-v3 golden digests (build-v3)"
   cmake -S . -B build-v3 -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRICKFRAY_TESTS=ON -DBRICKFRAY_SANITIZE=OFF \

@@ -56,58 +56,6 @@ bool plausibledirection(const float* v)
     return length2 >= 0.25f && length2 <= 4.0f;
 }
 
-// The text of a variable-length message must end exactly at its NUL.
-bool endsattext(const uint8_t* bytes, size_t length, size_t start, size_t maxchars)
-{
-    return length > start && length - start <= maxchars + 1 && bytes[length - 1] == 0 &&
-           memchr(bytes + start, 0, length - start) == bytes + length - 1;
-}
-
-// The one length each message may have; variable forms are told apart by
-// their flag bits or end at their text.
-bool lengthfits(const uint8_t* bytes, size_t length)
-{
-    switch (bytes[0] & 15) {
-    case MSG_POSITION:
-    case MSG_ORIENTATION:
-        return length == 14;
-    case MSG_MOVEKEYS:
-    case MSG_ACTIONKEYS:
-    case MSG_HEALTH:
-    case MSG_TOOL:
-    case MSG_PLAYERSETUP: // only the weapon change comes during play
-    case MSG_PLAYERLEFT:
-    case MSG_KILL:
-        return length == 2;
-    case MSG_GRENADE:
-        return length == 6;
-    case MSG_BLOCKCOLOR:
-        return length == 5;
-    case MSG_OBJECTIVE:
-        switch (bytes[0] >> 4 & 7) {
-        case OBJ_HEIGHT:
-        case OBJ_PICKUP:
-            return length == 2;
-        case OBJ_DROP:
-            return length == 5;
-        case OBJ_CAPTURE:
-            return length == 4 ? !(bytes[1] & 16) : length == 10 && (bytes[1] & 16);
-        case OBJ_RESTOCK:
-            return length == 1;
-        default:
-            return false;
-        }
-    case MSG_SPAWN:
-        return length == 4 || (length > 4 && endsattext(bytes, length, 4, NAME_MAX_CHARS));
-    case MSG_BLOCKACTION:
-        return length == ((bytes[0] >> 4 & 3) == BLOCK_BUILD ? 5u : 4u);
-    case MSG_CHAT:
-        return endsattext(bytes, length, (bytes[0] >> 4) == CHAT_SERVER ? 1 : 2, CHAT_MAX_CHARS);
-    default:
-        return false;
-    }
-}
-
 void setobject(int index, int kind, float x, float y, float z)
 {
     WorldObject& o = client.objects[index];
@@ -446,7 +394,9 @@ void chat(const uint8_t* bytes, size_t length)
 
 void applyservermessage(const uint8_t* bytes, size_t length)
 {
-    if (!bytes || length == 0 || !lengthfits(bytes, length))
+    // Each decoder refuses a message of the wrong length or with a text that
+    // does not end with it.
+    if (!bytes || length == 0)
         return;
     switch (bytes[0] & 15) {
     case MSG_POSITION: position(bytes, length); break;

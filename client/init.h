@@ -7,11 +7,13 @@ constexpr const char* DEFAULT_PLAYER_NAME = "Ravav";
 
 // Settings from config.ini, limited: xres <= 1280, yres <= 1024, vol 0..10,
 // inverty 0/1, windowed 0/1; port is the server's game port (config key
-// "port", readgameport in net/gameport.h).
+// "port", readgameport in net/gameport.h); threads the renderer's threads,
+// 1..MAX_RENDER_THREADS, by default the processor's cores up to 4.
 struct ClientSettings {
     int xres, yres, volume, inverty;
     int windowed;
     int port;
+    int threads;
 };
 ClientSettings readclientsettings();
 
@@ -38,4 +40,9 @@ void freemodels();
 // three recoloured position markers.
 void loadimages();
 void freeimages();
+// The start-up of a client without window, sound, images or ray buffer (the
+// bot): the working directory is the caller's, the release value is taken
+// over releasefile, and port (when above 0) overrides the "port" key.
+// 0 on success, -1 on a silent failure; other failures are fatal.
+int clientinitheadless(const char* releasefile, uint32_t address, int port);
 void clientshutdown();

@@ -93,6 +93,14 @@ int decodefield(const FieldSpec& f, TextEnd textend, const uint8_t* bytes, size_
     }
     case FIELD_TEXT: {
         char* text = reinterpret_cast<char*>(member);
+        if (textend == TEXT_EXACT) {
+            // The packet ends with the text's one NUL, the text within its limit.
+            if (length <= f.at || length - f.at - 1 > f.width ||
+                memchr(bytes + f.at, 0, length - f.at) != bytes + length - 1)
+                return 0;
+            memcpy(text, bytes + f.at, length - f.at);
+            return 1;
+        }
         if (wirereadtext(bytes, length, f.at, text, f.width))
             return 1;
         if (textend != TEXT_NUL_OR_END || f.at >= length)

@@ -6,11 +6,11 @@
 // Encoders write into a buffer of at least MESSAGE_MAX_BYTES and return the
 // exact message length; fields are masked to their widths and texts are cut
 // to their limits. Decoders return 1 and fill the record, or 0 and leave it
-// undefined for a packet the receiver must ignore: not of its exact length (a
-// message with a text: shorter than the bytes before the text and its NUL), a
-// text without its NUL (a client's name or chat line may instead end with the
-// packet), or a byte-wide slot above 31. Bytes past the NUL of a text are not
-// read.
+// undefined for a packet the receiver must ignore: not of its exact length, a
+// byte-wide slot above 31, or a text that does not end as it must. A server
+// message's text ends with the packet, at its one NUL, within its limit; a
+// client's name or chat line ends at its NUL or with the packet, cut to its
+// limit, and bytes past its NUL are not read.
 #include <cstddef>
 #include <cstdint>
 

@@ -20,8 +20,10 @@ enum FieldKind : uint8_t {
 };
 
 // How a form's text ends. A server reads a client's name or chat line up to
-// its NUL or the end of the packet; every other text must carry its NUL.
-enum TextEnd : uint8_t { TEXT_NUL, TEXT_NUL_OR_END };
+// its NUL or the end of the packet (TEXT_NUL_OR_END); a client takes only a
+// server message whose text ends with the packet, at its first NUL, within its
+// limit (TEXT_EXACT); TEXT_NUL asks for a NUL anywhere in the packet.
+enum TextEnd : uint8_t { TEXT_NUL, TEXT_NUL_OR_END, TEXT_EXACT };
 
 // A condition on an int member of the record.
 enum CondOp : uint8_t { COND_ALWAYS, COND_EQUAL, COND_AT_LEAST };

@@ -69,7 +69,7 @@ constexpr FieldSpec f[] = {bits(0, 3, 4, 5, AT(slot)),   bits(0, 3, 9, 1, AT(tea
                            bits(0, 3, 10, 1, AT(weapon)), bits(0, 3, 11, 3, AT(tool)),
                            bits(0, 3, 14, 10, AT(score)), bits(3, 3, 0, 24, AT(blockcolor)),
                            text(6, NAME_MAX_CHARS, AT(name))};
-constexpr FormSpec forms[] = {form("player record", 0x0F, MSG_PLAYERSETUP, 6, f)};
+constexpr FormSpec forms[] = {form("player record", 0x0F, MSG_PLAYERSETUP, 6, f, ALWAYS, ALWAYS, TEXT_EXACT)};
 } // namespace playerrecord
 
 namespace objective {
@@ -117,7 +117,7 @@ constexpr FieldSpec first[] = {bits(0, 4, 4, 5, AT(slot)),      bits(0, 4, 9, 9,
                                set(AT(hasname), 1),             text(4, NAME_MAX_CHARS, AT(name))};
 constexpr FormSpec forms[] = {
     form("spawn", 0x0F, MSG_SPAWN, 4, later, equal(AT(hasname), 0)),
-    form("first spawn after joining", 0x0F, MSG_SPAWN, 4, first),
+    form("first spawn after joining", 0x0F, MSG_SPAWN, 4, first, ALWAYS, ALWAYS, TEXT_EXACT),
 };
 } // namespace spawn
 
@@ -188,8 +188,9 @@ using R = ChatMessage;
 constexpr FieldSpec servertext[] = {set(AT(slot), -1), text(1, CHAT_MAX_CHARS, AT(text))};
 constexpr FieldSpec relayed[] = {head(4, 4, AT(mode)), slot(1, AT(slot)), text(2, CHAT_MAX_CHARS, AT(text))};
 constexpr FormSpec forms[] = {
-    form("server text", 0xFF, MSG_CHAT | CHAT_SERVER << 4, 1, servertext, equal(AT(mode), CHAT_SERVER)),
-    form("relayed chat line", 0x0F, MSG_CHAT, 2, relayed),
+    form("server text", 0xFF, MSG_CHAT | CHAT_SERVER << 4, 1, servertext, equal(AT(mode), CHAT_SERVER), ALWAYS,
+         TEXT_EXACT),
+    form("relayed chat line", 0x0F, MSG_CHAT, 2, relayed, ALWAYS, ALWAYS, TEXT_EXACT),
 };
 } // namespace chat
 

@@ -96,6 +96,15 @@ enum FaceKind { FACE_TOP, FACE_BOTTOM, FACE_X, FACE_YPLUS, FACE_YMINUS };
 int renderinit();
 void setfacedarkening();
 
+// Threads that share the work of renderview (the caller is one of them),
+// 1..MAX_RENDER_THREADS; 1, the start-up value, draws on the calling thread
+// alone. The picture is the same for every count. Call between frames only.
+constexpr int MAX_RENDER_THREADS = 16;
+void setrenderthreads(int n);
+int renderthreads();
+// The processor's cores, at most 4: what the client uses unless told otherwise.
+int defaultrenderthreads();
+
 // Hands the renderer the ray buffer the client allocated (any alignment).
 void setraybuffer(void* buffer, size_t bytes);
 

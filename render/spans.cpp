@@ -19,10 +19,10 @@ struct SpanSource {
     uint32_t lastray;
 
     SpanSource()
-        : rays(raybuffer), lastentry(uint32_t(raycapacity - 1)), table(view.raytable), lastray(uint32_t(view.nrays - 1))
+        : rays(raybuffer), lastentry(uint32_t(raycapacity - 1)), table(view.raytable), lastray(uint32_t(view.nrays))
     {
     }
-    // Entry of ray r for selector s, kept inside the buffer whatever the
+    // Entry of the ray in slot r for selector s, kept inside the buffer whatever the
     // geometry (a fan coordinate below 0 or past the last ray, entries that
     // a scan left unwritten).
     const RayEntry& entry(uint32_t r, int32_t s) const
@@ -115,9 +115,11 @@ void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
     const uint32_t step = uint32_t(du);
-    // The fan coordinates of four pixels; a ray is the top half of each.
-    __m128i u4 = _mm_set_epi32(int32_t(uint32_t(u) + 3 * step), int32_t(uint32_t(u) + 2 * step),
-                               int32_t(uint32_t(u) + step), u);
+    // The fan coordinates of four pixels, plus half a ray: a ray's slot is
+    // the top half of each.
+    const uint32_t first = uint32_t(u) + uint32_t(RAY_ROUNDING);
+    __m128i u4 = _mm_set_epi32(int32_t(first + 3 * step), int32_t(first + 2 * step), int32_t(first + step),
+                               int32_t(first));
     const __m128i step4 = _mm_set1_epi32(int32_t(4 * step));
     const uintptr_t ahead = uintptr_t(intptr_t(prefetch) * 8);
     for (int x = x0; x < x1; x += 4, pixel += 16) {
@@ -148,6 +150,7 @@ void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de)
         __m128i* at = reinterpret_cast<__m128i*>(ucol + x);
         __m128i u = _mm_loadu_si128(at);
         _mm_storeu_si128(at, _mm_add_epi32(u, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ducol + x))));
+        u = _mm_add_epi32(u, _mm_set1_epi32(RAY_ROUNDING));
         const RayEntry* e4[4] = {&source.entry(uint32_t(_mm_extract_epi16(u, 1)), e),
                                  &source.entry(uint32_t(_mm_extract_epi16(u, 3)), e + de),
                                  &source.entry(uint32_t(_mm_extract_epi16(u, 5)), e + 2 * de),
@@ -163,7 +166,7 @@ void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de)
         const RayEntry* e4[4];
         for (int k = 0; k < 4; k++) {
             int c = x + (k < count ? k : count - 1);
-            uint32_t r = (uint32_t(ucol[c]) >> 16) & 0xFFFF;
+            uint32_t r = ((uint32_t(ucol[c]) + uint32_t(RAY_ROUNDING)) >> 16) & 0xFFFF;
             if (k < count)
                 ucol[c] = int32_t(uint32_t(ucol[c]) + uint32_t(ducol[c]));
             e4[k] = &source.entry(r, e);

@@ -11,6 +11,7 @@
 #include "render/rounding.h"
 #include "render/scan.h"
 #include "render/view.h"
+#include "render/workers.h"
 
 ViewState view;
 RayEntry* raybuffer;
@@ -40,76 +41,95 @@ void setraybuffer(void* buffer, size_t bytes)
 
 namespace {
 
+// The arguments of one scanray and where its entries start in the buffer.
+struct PlannedRay {
+    float x0, y0, x1, y1;
+    int n;
+    size_t at;
+};
+PlannedRay plannedrays[MAX_RAYS];
+
 // Rounds a line's crossing of a screen-edge line to a row or column; m is the
-// line's slope relative to the crossed axis.
-int crossing(float origin, float along, float offset, float m)
+// line's slope relative to the crossed axis. The fan geometry is worked out
+// in double precision: the vanishing point may lie millions of pixels away,
+// where the float differences of on-screen points and the vanishing point
+// would be off by whole pixels.
+int crossing(double origin, double along, double offset, double m)
 {
-    return roundint(origin + (along - offset) / m);
+    double c = std::nearbyint(origin + (along - offset) / m);
+    return c > -1e9 && c < 1e9 ? int(c) : (c > 0 ? 1000000000 : -1000000000);
 }
 
-// Casts the ray of the screen line from the vanishing point through (x, yedge)
+// Plans the ray of the screen line from the vanishing point through (x, yedge)
 // on the top or bottom line. a and b are its rows at the vanishing-point end
-// and the screen-edge end. False when the buffer has no room for it.
-bool castrowray(float vx, float vy, float x, float yedge, float inv, int* a, int* b, RayEntry* entries,
-                size_t room)
+// and the screen-edge end.
+void planrowray(double vx, double vy, double x, double yedge, int* a, int* b, PlannedRay* ray)
 {
-    float m = (x - vx) * inv;
-    int ra = view.L > vx ? crossing(vy, view.L, vx, m) : (vx > view.R ? crossing(vy, view.R, vx, m) : roundint(vy));
-    int rb = x < view.L ? crossing(vy, view.L, vx, m) : (x > view.R ? crossing(vy, view.R, vx, m) : roundint(yedge));
+    double m = (x - vx) / (yedge - vy);
+    int ra = view.L > vx ? crossing(vy, view.L, vx, m) : (vx > view.R ? crossing(vy, view.R, vx, m) : roundint(float(vy)));
+    int rb = x < view.L ? crossing(vy, view.L, vx, m) : (x > view.R ? crossing(vy, view.R, vx, m) : roundint(float(yedge)));
     ra = clampint(ra, view.Ti, view.Bi);
     rb = clampint(rb, view.Ti - MAX_YRES, view.Bi + MAX_YRES);
-    int n = std::abs(rb - ra);
     *a = ra;
     *b = rb;
-    if (size_t(n) + 1 > room)
-        return false;
-    scanray(n, x + m * (float(ra) - yedge), float(ra), x + m * (float(rb) - yedge), float(rb), entries);
-    return true;
+    *ray = {float(x + m * (ra - yedge)), float(ra), float(x + m * (rb - yedge)), float(rb), std::abs(rb - ra), 0};
 }
 
 // The same for a screen line through (xedge, y) on the left or right line; a
 // and b are columns.
-bool castcolumnray(float vx, float vy, float xedge, float y, float inv, int* a, int* b, RayEntry* entries,
-                   size_t room)
+void plancolumnray(double vx, double vy, double xedge, double y, int* a, int* b, PlannedRay* ray)
 {
-    float m = (y - vy) * inv;
-    int ca = view.T > vy ? crossing(vx, view.T, vy, m) : (vy > view.B ? crossing(vx, view.B, vy, m) : roundint(vx));
-    int cb = y < view.T ? crossing(vx, view.T, vy, m) : (y > view.B ? crossing(vx, view.B, vy, m) : roundint(xedge));
+    double m = (y - vy) / (xedge - vx);
+    int ca = view.T > vy ? crossing(vx, view.T, vy, m) : (vy > view.B ? crossing(vx, view.B, vy, m) : roundint(float(vx)));
+    int cb = y < view.T ? crossing(vx, view.T, vy, m) : (y > view.B ? crossing(vx, view.B, vy, m) : roundint(float(xedge)));
     ca = clampint(ca, view.Li, view.Ri);
     cb = clampint(cb, view.Li - MAX_XRES, view.Ri + MAX_XRES);
-    int n = std::abs(cb - ca);
     *a = ca;
     *b = cb;
-    if (size_t(n) + 1 > room)
-        return false;
-    scanray(n, float(ca), y + m * (float(ca) - xedge), float(cb), y + m * (float(cb) - xedge), entries);
-    return true;
+    *ray = {float(ca), float(y + m * (ca - xedge)), float(cb), float(y + m * (cb - xedge)), std::abs(cb - ca), 0};
 }
 
 // Casts the fan of a region: n rays spread from start to end along its edge
 // line. sigma orients the entry selector; rows says whether the edge line is
-// horizontal (top, bottom) or vertical (left, right).
-void castfan(int n, float start, float end, float edge, float inv, int sigma, bool rows)
+// horizontal (top, bottom) or vertical (left, right). The rays' places in the
+// buffer are laid out first, so that the rays can be cast on any thread
+// without two of them sharing an entry.
+void castfan(int n, double start, double end, double edge, int sigma, bool rows)
 {
-    float stepv = (end - start) / float(n);
-    float at = start;
+    double stepv = (end - start) / n;
+    double at = start;
     size_t used = 0;
+    int cast = n;
     view.nrays = n;
     for (int j = 0; j < n; j++) {
         at += stepv;
         int a, b;
-        bool cast = rows ? castrowray(view.vx, view.vy, at, edge, inv, &a, &b, raybuffer + used, raycapacity - used)
-                         : castcolumnray(view.vx, view.vy, edge, at, inv, &a, &b, raybuffer + used, raycapacity - used);
-        if (!cast) {
+        PlannedRay& ray = plannedrays[j];
+        if (rows)
+            planrowray(view.vx, view.vy, at, edge, &a, &b, &ray);
+        else
+            plancolumnray(view.vx, view.vy, edge, at, &a, &b, &ray);
+        if (size_t(ray.n) + 1 > raycapacity - used) {
             // Out of buffer: the remaining rays reuse the last one's entries.
             for (int k = j; k < n; k++)
-                view.raytable[k] = j ? view.raytable[j - 1] : 0;
-            return;
+                view.raytable[k + 1] = j ? view.raytable[j] : 0;
+            cast = j;
+            break;
         }
         int ej = view.dirsign < 0 ? a : b;
-        view.raytable[j] = int32_t(used) - sigma * ej;
-        used += size_t(std::abs(b - a)) + 1;
+        view.raytable[j + 1] = int32_t(used) - sigma * ej;
+        ray.at = used;
+        used += size_t(ray.n) + 1;
     }
+    view.raytable[0] = view.raytable[1];
+    constexpr int RAYS_PER_CHUNK = 8;
+    parallelchunks((cast + RAYS_PER_CHUNK - 1) / RAYS_PER_CHUNK, [cast](int chunk) {
+        int last = std::min(cast, (chunk + 1) * RAYS_PER_CHUNK);
+        for (int j = chunk * RAYS_PER_CHUNK; j < last; j++) {
+            const PlannedRay& ray = plannedrays[j];
+            scanray(ray.n, ray.x0, ray.y0, ray.x1, ray.y1, raybuffer + ray.at);
+        }
+    });
 }
 
 // One row of the top or bottom region: pixels k <= x < l, fan coordinate u
@@ -122,13 +142,18 @@ RowSpan rowspans[MAX_YRES];
 
 // Neighbouring pixels of a row use neighbouring rays, so a row touches one
 // cache line per ray; drawing blocks of a few rows and a limited width
-// keeps those lines in the cache from one row to the next.
+// keeps those lines in the cache from one row to the next. Each band of rows
+// is one chunk of work.
 void drawrowspans(int first, int last)
 {
     constexpr int BAND_ROWS = 8, BLOCK_COLUMNS = 128;
+    if (first > last)
+        return;
     // The selector changes by the same amount from row to row.
     int32_t ahead = last > first ? BAND_ROWS * (rowspans[first + 1].e - rowspans[first].e) : 0;
-    for (int band = first; band <= last; band += BAND_ROWS) {
+    int bands = (last - first) / BAND_ROWS + 1;
+    parallelchunks(bands, [first, last, ahead](int chunk) {
+        int band = first + chunk * BAND_ROWS;
         int bandend = std::min(last + 1, band + BAND_ROWS);
         for (int x0 = 0; x0 < xres; x0 += BLOCK_COLUMNS) {
             int x1 = x0 + BLOCK_COLUMNS;
@@ -139,34 +164,92 @@ void drawrowspans(int first, int last)
                     drawacrossrays(a, y, b, int32_t(uint32_t(s.u) + uint32_t(a - s.k) * uint32_t(s.du)), s.du, s.e, ahead);
             }
         }
-    }
+    });
 }
 
-int rayscount(float extent)
+// The rows r0 <= y < r1 of the right (xdir = +1) or left region, in strips
+// of columns: each column's fan state in ucol is advanced by the rows in
+// order, and no two strips share a column. The entry selector of column x
+// is sigma * x.
+void drawcolumnrows(int r0, int r1, int xdir, int sigma)
 {
-    int n = roundint(extent / float(raystep));
-    return n > MAX_RAYS ? MAX_RAYS : n;
+    constexpr int STRIP_COLUMNS = 64;
+    if (r0 >= r1)
+        return;
+    parallelchunks((xres + STRIP_COLUMNS - 1) / STRIP_COLUMNS, [r0, r1, xdir, sigma](int chunk) {
+        int c0 = chunk * STRIP_COLUMNS, c1 = std::min(xres, c0 + STRIP_COLUMNS);
+        for (int y = r0; y < r1; y++) {
+            int x0 = xdir > 0 ? std::max(rowstart[y], c0) : c0;
+            int x1 = xdir > 0 ? c1 : std::min(rowstart[y] + 1, c1);
+            if (x0 < x1)
+                drawalongrays(x0, y, x1, sigma * x0, sigma);
+        }
+    });
+}
+
+// Fan coordinate of a pixel whose offset from the vanishing point (16.16)
+// is X along the edge line's axis and Y across it: P + S * X / Y, as
+// P + du * X with du = S / Y stepped from pixel to pixel. For a vanishing
+// point far off the screen the truncation of du, multiplied by a large X,
+// would move the pixel to another ray: there the product is formed exactly.
+inline int64_t fancoordinate(int64_t X, int64_t du, int64_t Sfix, int64_t Y, int64_t P)
+{
+    constexpr int64_t NEAR = int64_t(1) << 32;
+    if (X > -NEAR && X < NEAR)
+        return ((du * X) >> 16) + P;
+    return int64_t((__int128(Sfix) * X) / Y) + P;
+}
+
+// The fan's spread S' (65536 times the distance from the vanishing point to
+// the edge line, per ray spacing) and its coordinate P of the vanishing
+// point's own line; from the float geometry, in double precision because
+// both grow with the vanishing point's distance. False when they do not fit.
+bool fanscale(int n, double from, double to, double edge, double vfrom, double vacross, double* spread, int64_t* P,
+              int64_t* Sfix)
+{
+    double inv = 1.0 / (edge - vacross);
+    *spread = n * 65536.0 / (inv * (to - from));
+    double p = inv * (vfrom - from) * *spread;
+    constexpr double LIMIT = 70368744177664.0; // 2^46: S' * 65536 stays in 64 bits
+    if (!(std::fabs(*spread) < LIMIT) || !(std::fabs(p) < LIMIT))
+        return false;
+    *P = std::llrint(p);
+    *Sfix = std::llrint(*spread);
+    return true;
+}
+
+int rayscount(double extent)
+{
+    double rounded = std::nearbyint(extent / raystep);
+    if (!(rounded > 0))
+        return 0;
+    return rounded < MAX_RAYS ? int(rounded) : MAX_RAYS;
 }
 
 // Top (ydir = -1) or bottom (ydir = +1) region: rays from lx to rx on the
 // horizontal line at edge; rows are filled outwards from the vanishing point.
-void rowregion(float lx, float rx, float edge, int ydir)
+void rowregion(double lx, double rx, double edge, int ydir)
 {
     const float vx = view.vx, vy = view.vy;
     int n = rayscount(rx - lx);
     if (n <= 0)
         return;
-    float inv = 1.0f / (edge - vy);
     int sigma = ydir < 0 ? view.dirsign : -view.dirsign;
-    castfan(n, lx, rx, edge, inv, sigma, true);
+    castfan(n, lx, rx, edge, sigma, true);
 
-    float spread = (float(n) * 65536.0f) / (inv * (rx - lx));
-    if (!std::isfinite(spread))
+    double spread;
+    int64_t P, Sfix;
+    if (!fanscale(n, lx, rx, edge, vx, vy, &spread, &P, &Sfix))
         return;
-    int64_t P = roundint64(inv * (vx - lx) * spread);
-    int64_t Sfix = roundint64(spread);
-    if (P == INT64_MIN || Sfix == INT64_MIN)
-        return;
+    if (ydir < 0) {
+        // The pixel on the vanishing point lies on the edge of every region,
+        // and their guards against the fan's overflow can all leave it out:
+        // it takes the entry of the ray straight up (or down) from it, and
+        // any region that covers it draws it again.
+        int px = roundint(vx), py = roundint(vy);
+        if (px >= 0 && px < xres && py >= 0 && py < yres)
+            drawacrossrays(px, py, px + 1, int32_t(P), 0, sigma * py, 0);
+    }
     int l = clampint(roundint(vx), 0, xres);
     int k = clampint(roundint(vx) + 1, 0, xres);
 
@@ -176,7 +259,10 @@ void rowregion(float lx, float rx, float edge, int ydir)
         y = yres - 1;
     if (ydir > 0 && y < 0)
         y = 0;
-    float G = (std::fabs(float(l) - vx) + 1.0f) * spread * 4.656612873077393e-10f + vy;
+    // The first row lies on the region's side of the vanishing point. (The
+    // fan coordinate is formed in 64 bits, so rows near the vanishing point
+    // need no further room for a large horizontal offset.)
+    float G = float(spread * 4.656612873077393e-10 + double(vy));
     if (ydir < 0) {
         while (float(y) > G) {
             if (y < 0)
@@ -202,8 +288,9 @@ void rowregion(float lx, float rx, float edge, int ydir)
     int32_t e = sigma * y;
     int rowsfirst = yres, rowslast = -1;
     for (; y >= 0 && y < yres; y += ydir, e -= view.dirsign) {
-        int32_t du = int32_t((Sfix * 65536) / (int64_t(y) * 65536 - view.vyf));
-        int64_t u = int64_t(int32_t(((int64_t(du) * (int64_t(k) * 65536 - view.vxf)) >> 16) + P));
+        int64_t Y = int64_t(y) * 65536 - view.vyf;
+        int32_t du = int32_t((Sfix * 65536) / Y);
+        int64_t u = fancoordinate(int64_t(k) * 65536 - view.vxf, du, Sfix, Y, P);
         while (k > 0 && u >= du) {
             k--;
             u -= du;
@@ -226,22 +313,18 @@ void rowregion(float lx, float rx, float edge, int ydir)
 // Right (xdir = +1) or left (xdir = -1) region: rays from ty to by on the
 // vertical line at edge; columns are walked outwards from the vanishing point
 // and the rows drawn afterwards, top to bottom.
-void columnregion(float ty, float by, float edge, int xdir)
+void columnregion(double ty, double by, double edge, int xdir)
 {
     const float vx = view.vx, vy = view.vy;
     int n = rayscount(by - ty);
     if (n <= 0)
         return;
-    float inv = 1.0f / (edge - vx);
     int sigma = xdir < 0 ? view.dirsign : -view.dirsign;
-    castfan(n, ty, by, edge, inv, sigma, false);
+    castfan(n, ty, by, edge, sigma, false);
 
-    float spread = (float(n) * 65536.0f) / (inv * (by - ty));
-    if (!std::isfinite(spread))
-        return;
-    int64_t P = roundint64(inv * (vy - ty) * spread);
-    int64_t Sfix = roundint64(spread);
-    if (P == INT64_MIN || Sfix == INT64_MIN)
+    double spread;
+    int64_t P, Sfix;
+    if (!fanscale(n, ty, by, edge, vy, vx, &spread, &P, &Sfix))
         return;
     int r1 = clampint(roundint(vy), 0, yres);
     int r0 = clampint(roundint(vy) + 1, 0, yres);
@@ -251,7 +334,7 @@ void columnregion(float ty, float by, float edge, int xdir)
         x = 0;
     if (xdir < 0 && x > xres - 1)
         x = xres - 1;
-    float G = (std::fabs(float(r1) - vy) + 1.0f) * spread * 4.656612873077393e-10f + vx;
+    float G = float(spread * 4.656612873077393e-10 + double(vx));
     if (xdir > 0) {
         while (float(x) < G) {
             if (x >= xres)
@@ -271,8 +354,9 @@ void columnregion(float ty, float by, float edge, int xdir)
 
     const int64_t end = int64_t(n) * 65536;
     for (; x >= 0 && x < xres; x += xdir) {
-        int32_t du = int32_t((Sfix * 65536) / (int64_t(x) * 65536 - view.vxf));
-        int64_t u = int64_t(int32_t(((int64_t(du) * (int64_t(r0) * 65536 - view.vyf)) >> 16) + P));
+        int64_t X = int64_t(x) * 65536 - view.vxf;
+        int32_t du = int32_t((Sfix * 65536) / X);
+        int64_t u = fancoordinate(int64_t(r0) * 65536 - view.vyf, du, Sfix, X, P);
         while (r0 > 0 && u >= du) {
             r0--;
             u -= du;
@@ -289,12 +373,7 @@ void columnregion(float ty, float by, float edge, int xdir)
             }
         }
     }
-    for (int y = r0; y < r1; y++) {
-        if (xdir > 0)
-            drawalongrays(rowstart[y], y, xres, sigma * rowstart[y], sigma);
-        else
-            drawalongrays(0, y, rowstart[y] + 1, 0, sigma);
-    }
+    drawcolumnrows(r0, r1, xdir, sigma);
 }
 
 } // namespace
@@ -311,11 +390,15 @@ void renderview()
     ViewState& v = view;
     v.dirsign = scancontext.dirsign;
 
-    float t = c.forward.z != 0 ? float(c.focal) / c.forward.z : 32000.0f;
-    if (!(t <= 32000.0f))
-        t = 32000.0f;
-    if (t < -32000.0f)
-        t = -32000.0f;
+    // A level view has its vanishing point at infinity; held at a distance
+    // where the screen's vertical lines lean by less than a hundredth of a
+    // pixel, the fans still draw it exactly.
+    constexpr float MAX_VANISHING_DISTANCE = 67108864.0f; // 2^26 pixels
+    float t = c.forward.z != 0 ? float(c.focal) / c.forward.z : MAX_VANISHING_DISTANCE;
+    if (!(t <= MAX_VANISHING_DISTANCE))
+        t = MAX_VANISHING_DISTANCE;
+    if (t < -MAX_VANISHING_DISTANCE)
+        t = -MAX_VANISHING_DISTANCE;
     v.vx = t * c.right.z + float(c.halfwidth);
     v.vy = t * c.down.z + float(c.halfheight);
     if (!std::isfinite(v.vx) || !std::isfinite(v.vy))
@@ -330,7 +413,8 @@ void renderview()
     v.Ti = roundint(v.T);
     v.Ri = roundint(v.R);
     v.Bi = roundint(v.B);
-    float dL = v.L - v.vx, dT = v.T - v.vy, dR = v.R - v.vx, dB = v.B - v.vy;
+    const double vx = v.vx, vy = v.vy;
+    const double dL = v.L - vx, dT = v.T - vy, dR = v.R - vx, dB = v.B - vy;
 
     float K = c.focal > 0 ? float(DEPTH_SCALE / c.focal) : float(DEPTH_SCALE);
     v.ax = K * c.right.x;
@@ -342,57 +426,57 @@ void renderview()
 
     // Region limits on the four edge lines: neighbouring fans meet where
     // their ray spacings are equal.
-    float tlx = v.L, blx = v.L, trx = v.R, brx = v.R;
-    float tly = v.T, try_ = v.T, bly = v.B, bry = v.B;
+    double tlx = v.L, blx = v.L, trx = v.R, brx = v.R;
+    double tly = v.T, try_ = v.T, bly = v.B, bry = v.B;
     if (dT < 0) {
         if (dL < 0) {
-            float j = std::sqrt(dL * dT);
-            tlx = v.vx - j;
-            tly = v.vy - j;
+            double j = std::sqrt(dL * dT);
+            tlx = vx - j;
+            tly = vy - j;
         }
         if (dR > 0) {
-            float j = std::sqrt(dT * -dR);
-            trx = v.vx + j;
-            try_ = v.vy - j;
+            double j = std::sqrt(dT * -dR);
+            trx = vx + j;
+            try_ = vy - j;
         }
     }
     if (dB > 0) {
         if (dR > 0) {
-            float j = std::sqrt(dR * dB);
-            brx = v.vx + j;
-            bry = v.vy + j;
+            double j = std::sqrt(dR * dB);
+            brx = vx + j;
+            bry = vy + j;
         }
         if (dL < 0) {
-            float j = std::sqrt(dB * -dL);
-            blx = v.vx - j;
-            bly = v.vy + j;
+            double j = std::sqrt(dB * -dL);
+            blx = vx - j;
+            bly = vy + j;
         }
     }
     // With the vanishing point off screen the meeting points move to where
     // the rays through the extended screen's corners cross the edge lines.
     if (trx < tlx) {
         if (dL < 0)
-            tly = v.vy + dT * (dL / dR);
+            tly = vy + dT * (dL / dR);
         else
-            try_ = v.vy + dT * (dR / dL);
+            try_ = vy + dT * (dR / dL);
     }
     if (bry < try_) {
         if (dT < 0)
-            trx = v.vx + dR * (dT / dB);
+            trx = vx + dR * (dT / dB);
         else
-            brx = v.vx + dR * (dB / dT);
+            brx = vx + dR * (dB / dT);
     }
     if (blx > brx) {
         if (dL < 0)
-            bly = v.vy + dB * (dL / dR);
+            bly = vy + dB * (dL / dR);
         else
-            bry = v.vy + dB * (dR / dL);
+            bry = vy + dB * (dR / dL);
     }
     if (tly > bly) {
         if (dT < 0)
-            tlx = v.vx + dL * (dT / dB);
+            tlx = vx + dL * (dT / dB);
         else
-            blx = v.vx + dL * (dB / dT);
+            blx = vx + dL * (dB / dT);
     }
 
     if (dT < 0)

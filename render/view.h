@@ -16,7 +16,10 @@ struct ViewState {
     float ax, ay, bx, by, cx0, cy0; // K times the horizontal ray vector of a pixel
     int dirsign;
     int nrays;                      // rays of the region being drawn
-    int32_t raytable[MAX_RAYS];     // biased buffer position of each ray's entries
+    // Biased buffer position of each ray's entries: ray j lies at fan
+    // coordinate (j + 1) * 65536 and sits in slot j + 1, slot 0 repeats ray
+    // 0, so that the fan coordinate plus half a ray picks the nearest ray.
+    int32_t raytable[MAX_RAYS + 1];
 };
 extern ViewState view;
 
@@ -27,6 +30,10 @@ extern size_t raycapacity; // entries
 // of each row.
 extern int32_t ucol[MAX_XRES], ducol[MAX_XRES];
 extern int rowstart[MAX_YRES];
+
+// Half a ray in fan coordinates: the span drawers look up slot
+// (u + RAY_ROUNDING) >> 16 of the ray table.
+constexpr int32_t RAY_ROUNDING = 0x8000;
 
 // Span drawers: pixels x0 <= x < x1 of row y. drawacrossrays keeps the entry
 // selector e and steps the fan coordinate u by du, and asks the cache for

@@ -42,6 +42,21 @@ TEST(ClientSettings, DefaultsAndLimits)
     }
 }
 
+TEST(ClientSettings, RenderThreadsDefaultToTheCoresUpToFour)
+{
+    const struct {
+        const char* config;
+        int threads;
+    } cases[] = {{"", defaultrenderthreads()}, {"threads 1\n", 1}, {"threads 3\n", 3},
+                 {"threads 0\n", 1}, {"threads -2\n", 1}, {"threads 99\n", MAX_RENDER_THREADS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        ScratchFolder folder;
+        folder.write("config.ini", c.config);
+        EXPECT_EQ(readclientsettings().threads, c.threads);
+    }
+}
+
 TEST(ClientSettings, TheNameIsCutTo15CharactersOrDefaults)
 {
     struct Case {

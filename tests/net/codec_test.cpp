@@ -261,6 +261,18 @@ TEST(Codec, DecodersRefuseMissingNulAndSlotsAbove31)
         {"first spawn without NUL", {0x5A, 0x20, 0x23, 0x05, 'x'}, decodeinto<SpawnMessage, decodespawn>},
         {"record without NUL", {0x08, 0, 0, 0, 0, 0, 'a'}, decodeinto<PlayerRecordMessage, decodeplayerrecord>},
         {"server text without NUL", {0x0E, 'a', 'b'}, decodeinto<ChatMessage, decodeserverchat>},
+        {"server text with a byte after its NUL", {0x0E, 'a', 0, 'b'}, decodeinto<ChatMessage, decodeserverchat>},
+        {"first spawn with a byte after the name", {0x5A, 0x20, 0x23, 0x05, 'x', 0, 'y'},
+         decodeinto<SpawnMessage, decodespawn>},
+        {"record with a byte after the name", {0x08, 0, 0, 0, 0, 0, 'a', 0, 0},
+         decodeinto<PlayerRecordMessage, decodeplayerrecord>},
+        {"relayed chat of 96 characters", [] {
+             Bytes m = {0x1E, 3};
+             m.insert(m.end(), CHAT_MAX_CHARS + 1, 'c');
+             m.push_back(0);
+             return m;
+         }(),
+         decodeinto<ChatMessage, decodeserverchat>},
         {"hit on slot 32", {0x14, 32}, decodeinto<HitMessage, decodehit>},
         {"position of slot 32", Bytes{0x00, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, decodeinto<VectorMessage, decodeposition>},
         {"tool relay for slot 200", {0x16, 200}, decodeinto<ToolMessage, decodetoolrelay>},

@@ -213,4 +213,29 @@ TEST(SoundObserver, SeesEveryRequestWithSoundOnOrOff)
     EXPECT_EQ(observed, (std::vector<std::string>{"wav/none.wav -300 3d", "wav/none.wav -700 2d"}));
 }
 
+// A machine without a sound device: every sound call is harmless and the
+// game goes on.
+[[noreturn]] void playwithoutdevice()
+{
+    setenv("ALSOFT_DRIVERS", "nosuchbackend", 1);
+    initsound();
+    if (soundactive())
+        exit(1);
+    const float at[3] = {1, 2, 3}, down[3] = {0, 0, 1}, forward[3] = {0, -1, 0};
+    setmastervolume(5);
+    setlistener(at, down, forward);
+    playsound3d("wav/none.wav", -300, at);
+    playsound2d("wav/none.wav", 0);
+    if (soundchannelstate(0) != 0)
+        exit(2);
+    shutdownsound();
+    exit(0);
+}
+
+TEST(NoSoundDeviceDeathTest, SoundStaysOffSilently)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(playwithoutdevice(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -141,6 +141,11 @@ TEST_P(XvfbPresent, ScreenshotShowsTheFrame)
             break;
     }
     EXPECT_GT(checked, c.xres * c.yres / 2);
+    if (c.windowed) {
+        // A window of the frame's size in the middle of the screen, not the screen.
+        EXPECT_EQ(winx, (c.screenw - c.xres) / 2);
+        EXPECT_EQ(winy, (c.screenh - c.yres) / 2);
+    }
     EXPECT_EQ(wrong, 0) << "of " << checked << " pixels, window at " << winx << "," << winy;
     if (wrong) {
         std::string path = std::string(BUILD_DIR) + "/" + c.name + ".ppm";

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "render/png.h"
@@ -547,7 +548,7 @@ TEST(PngDecoder, MalformedFilesAreRefused)
 TEST(PngDecoder, LoadPngReadsAndClosesTheFile)
 {
     // Files written by libpng: 8-bit RGBA is read, 16-bit grey is refused.
-    std::string path = testing::TempDir() + "loadpng-test.png";
+    std::string path = testing::TempDir() + "loadpng-" + std::to_string(getpid()) + ".png";
     auto write = [&](const CorpusImage& c) {
         std::vector<uint8_t> bytes = writecorpusimage(c, 3);
         FILE* out = fopen(path.c_str(), "wb");

@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include <gtest/gtest.h>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -29,17 +30,20 @@ TEST(ServerFull, ThirtyTwoPlayers)
         all.push_back(clients.back().get());
     }
     // Downloads run side by side; each connection gets the next free slot.
-    for (int round = 0; round < 3000; round++) {
-        int joined = 0;
-        for (TestClient* c : all)
+    // 32 downloads in one process take a few seconds, longer on a busy machine.
+    for (time_t end = time(nullptr) + 90; time(nullptr) < end;) {
+        int joined = 0, lost = 0;
+        for (TestClient* c : all) {
             joined += c->joined;
-        if (joined == 32)
+            lost += c->disconnected;
+        }
+        if (joined == 32 || lost)
             break;
         pumpclients(all, 10);
     }
     std::vector<TestClient*> byslot(32, nullptr);
     for (TestClient* c : all) {
-        ASSERT_TRUE(c->joined);
+        ASSERT_TRUE(c->joined) << "rows " << c->rows << (c->disconnected ? ", disconnected" : "");
         ASSERT_EQ(byslot[size_t(c->state.slot)], nullptr);
         byslot[size_t(c->state.slot)] = c;
     }

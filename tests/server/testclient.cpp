@@ -70,8 +70,11 @@ void service(TestClient& c, int waitms)
 {
     if (!c.net.host)
         return;
+    // A bounded number of events per call: while the server streams a map,
+    // draining one client to the end could starve the others of service
+    // until their connections time out.
     ENetEvent e;
-    while (enet_host_service(c.net.host, &e, enet_uint32(waitms)) > 0) {
+    for (int events = 0; events < 256 && enet_host_service(c.net.host, &e, enet_uint32(waitms)) > 0; events++) {
         waitms = 0;
         if (e.type == ENET_EVENT_TYPE_CONNECT)
             c.connected = 1;

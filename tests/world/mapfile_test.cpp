@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "mapfixture.h"
@@ -178,7 +179,8 @@ TEST(MapFile, BrokenFilesAreRefused)
 TEST(MapFile, ReadFileRefusesBadFilesAndKeepsTheWorld)
 {
     loadflatmap(33);
-    std::string path = testing::TempDir() + "broken.vxl";
+    // A name of this process's own: the same test may run in other builds at the same time.
+    std::string path = testing::TempDir() + "broken-" + std::to_string(getpid()) + ".vxl";
     std::vector<uint8_t> file = uniformfile(40, 42);
     file.erase(file.end() - 8, file.end());
     FILE* f = fopen(path.c_str(), "wb");
@@ -194,7 +196,8 @@ TEST(MapFile, ReadFileRefusesBadFilesAndKeepsTheWorld)
     f = fopen(path.c_str(), "wb");
     fwrite(file.data(), 1, file.size(), f);
     fclose(f);
-    ASSERT_EQ(mapreadfile(path.c_str(), &problem), MAPREAD_OK);
+    EXPECT_EQ(mapreadfile(path.c_str(), &problem), MAPREAD_OK);
+    remove(path.c_str());
     mapload();
     EXPECT_EQ(maptopz(5, 5), 40);
 }

@@ -1,0 +1,16 @@
+#pragma once
+// The renderer's worker threads: made once by setrenderthreads and reused
+// for every frame. A job is a count of independent chunks; the calling thread
+// takes chunks too and returns when every chunk is done, so whatever the
+// chunks wrote is visible to it afterwards.
+#include <type_traits>
+
+// Runs body(context, chunk) for chunk = 0..count - 1 spread over the workers.
+void runchunks(int count, void (*body)(void* context, int chunk), void* context);
+
+template <class Body>
+void parallelchunks(int count, Body&& body)
+{
+    using B = std::remove_reference_t<Body>;
+    runchunks(count, [](void* context, int chunk) { (*static_cast<B*>(context))(chunk); }, &body);
+}
