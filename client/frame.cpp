@@ -11,6 +11,7 @@
 #include "client/control.h"
 #include "client/effects.h"
 #include "client/hud.h"
+#include "client/localplayer.h"
 #include "client/playerupdate.h"
 #include "client/screenshot.h"
 #include "net/connection.h"
@@ -165,11 +166,13 @@ void drawframe()
 
 } // namespace
 
-void clientframe()
+int clientframedue()
 {
-    if (!framegate())
-        return;
-    readinput();
+    return framegate();
+}
+
+void clientsimulate()
+{
     drainnetwork();
     updateplayers();
     expiredamage();
@@ -178,6 +181,26 @@ void clientframe()
     updateobjects();
     dropchunks();
     handlekeys();
+}
+
+void clientplaceplayers()
+{
+    const PlayerState* me = localstate();
+    if (!me)
+        return;
+    setview(vec(me->eye), vec(me->right), vec(me->down), vec(me->forward), xres / 2, yres / 2,
+            client.aiming ? xres : xres / 2);
+    for (int i = 0; i < MAX_PLAYERS; i++)
+        if (i != client.localplayer && players[i].connected)
+            placeparts(i);
+}
+
+void clientframe()
+{
+    if (!clientframedue())
+        return;
+    readinput();
+    clientsimulate();
     checkscreenshotkey();
     drawframe();
 }

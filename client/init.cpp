@@ -62,6 +62,26 @@ void enterprogramfolder(const char* exepath)
         fprintf(stderr, "cannot enter %s\n", folder.c_str());
 }
 
+// The settings, the renderer's tables, the models, the empty player slots and
+// the socket layer: what the client and the bot share before connecting.
+int startgamecore(const ClientSettings& settings)
+{
+    xres = settings.xres;
+    yres = settings.yres;
+    client.volume = settings.volume;
+    client.inverty = settings.inverty;
+    windowed = settings.windowed;
+
+    if (renderinit() < 0)
+        return -1;
+    loadmodels();
+    setfacedarkening();
+    tint = 0x7F7F7F;
+    for (PlayerState& p : players)
+        p.connected = 0;
+    return netstartup() != 0 ? -1 : 0;
+}
+
 } // namespace
 
 ClientSettings readclientsettings()
@@ -118,22 +138,9 @@ int clientinit(const char* exepath, const char* entry)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
 
     ClientSettings settings = readclientsettings();
-    xres = settings.xres;
-    yres = settings.yres;
-    client.volume = settings.volume;
-    client.inverty = settings.inverty;
-    windowed = settings.windowed;
-
-    if (renderinit() < 0)
+    if (startgamecore(settings) < 0)
         return -1;
     setrenderthreads(settings.threads);
-    loadmodels();
-    setfacedarkening();
-    tint = 0x7F7F7F;
-    for (PlayerState& p : players)
-        p.connected = 0;
-    if (netstartup() != 0)
-        return -1;
 
     uint32_t address;
     if (!parseserveraddress(entry, &address))
@@ -148,6 +155,23 @@ int clientinit(const char* exepath, const char* entry)
     setraybuffer(raybufferblock, bytes);
 
     loadimages();
+    buildpalette();
+    return 0;
+}
+
+int clientinitheadless(const char* releasefile, uint32_t address, int port)
+{
+    started = 1;
+    uint32_t release;
+    if (releasevalueoffile(releasefile, &release) != 0)
+        fatalerror(EXECUTABLE_UNREADABLE_TEXT);
+    ClientSettings settings = readclientsettings();
+    if (port > 0)
+        settings.port = port;
+    if (startgamecore(settings) < 0)
+        return -1;
+    if (connecttoserver(&clienthost, address, release, uint16_t(settings.port)) != 0)
+        fatalerror(CONNECT_FAILED_TEXT);
     buildpalette();
     return 0;
 }

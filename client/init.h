@@ -40,4 +40,9 @@ void freemodels();
 // three recoloured position markers.
 void loadimages();
 void freeimages();
+// The start-up of a client without window, sound, images or ray buffer (the
+// bot): the working directory is the caller's, the release value is taken
+// over releasefile, and port (when above 0) overrides the "port" key.
+// 0 on success, -1 on a silent failure; other failures are fatal.
+int clientinitheadless(const char* releasefile, uint32_t address, int port);
 void clientshutdown();

@@ -35,6 +35,15 @@ int runline()
     }
     if (strcmp(line, "quit") == 0)
         return CONSOLE_QUIT;
+    if (strcmp(line, "ticks") == 0) {
+        // The fewest since the last look: a later look shows only what came after.
+        printf("\nTicks: %d in the last second, at least %d a second, %lld in all\n", server.secondticks,
+               server.fewestknown ? server.fewestticks : server.secondticks, static_cast<long long>(server.ticks));
+        fflush(stdout);
+        server.fewestknown = 0;
+        line[0] = 0;
+        return CONSOLE_CONTINUE;
+    }
     printf("\nInvalid command\n");
     fflush(stdout);
     line[0] = 0;

@@ -95,6 +95,22 @@ void updateplayers(int64_t second)
     }
 }
 
+// A whole second is one that began and ended while the loop ran.
+void counttick()
+{
+    server.ticks++;
+    if (!server.newsecond)
+        return;
+    int inlast = int(server.ticks - 1 - server.ticksatsecond);
+    server.ticksatsecond = server.ticks - 1;
+    if (server.secondsseen++ == 0)
+        return; // the start of the first whole second
+    server.secondticks = inlast;
+    if (!server.fewestknown || inlast < server.fewestticks)
+        server.fewestticks = inlast;
+    server.fewestknown = 1;
+}
+
 } // namespace
 
 void servertick()
@@ -113,6 +129,7 @@ void servertick()
     votecheck();
     server.newsecond = second != server.lastsecond;
     server.lastsecond = second;
+    counttick();
     mastercount(&server.master, &server.playercount, &server.masterpending, &server.nextmasterupdate, second);
     updateplayers(second);
     settleobjects();

@@ -44,6 +44,14 @@ struct ServerState {
     int votercount;
     uint32_t lastkickedip; // network byte order, 0 none
     char consoleline[CONSOLE_LINE_SIZE];
+    // Tick rate, for the operator's "ticks" command: ticks run, ticks in the
+    // last whole wall-clock second, and the fewest in any whole second since
+    // the last report (fewestknown 0: no whole second since then).
+    int64_t ticks;
+    int64_t ticksatsecond;
+    int secondticks;
+    int fewestticks, fewestknown;
+    int secondsseen;
 };
 
 extern ServerState server;

@@ -158,8 +158,13 @@ TEST_F(ServerGame, OrientationIsRelayedWithin128Voxels)
     ASSERT_TRUE(join(b, 0, 0, "Bob"));
     walkto(b, a.pos[0] + 127.0f, a.pos[1], a.pos[2], all);
     pumpclients(all, 100);
-    clientsend(a.client, msgfloats(1, 0.6f, 0.8f, 0.0f), 1);
-    std::vector<uint8_t> m = waitmessage(b.client, all, 1, 0xFF, 2000);
+    // Look directions travel unsequenced and a loaded machine may drop one:
+    // Ann repeats hers, as a client does ten times a second.
+    std::vector<uint8_t> m;
+    for (int tries = 0; tries < 8 && m.empty(); tries++) {
+        clientsend(a.client, msgfloats(1, 0.6f, 0.8f, 0.0f), 1);
+        m = waitmessage(b.client, all, 1, 0xFF, 250);
+    }
     ASSERT_EQ(m.size(), 14u);
     EXPECT_EQ(m[1], a.slot);
     EXPECT_FLOAT_EQ(floatof(m, 2), 0.6f);

@@ -1,0 +1,139 @@
+#include "client/bot/play.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "client/bot/brain.h"
+#include "client/clientstate.h"
+#include "client/connection.h"
+#include "client/download.h"
+#include "client/frame.h"
+#include "client/init.h"
+#include "client/localplayer.h"
+#include "platform/fatal.h"
+#include "platform/input.h"
+#include "world/mapfile.h"
+
+namespace {
+
+// After its play time a bot keeps its hands off and follows the game this
+// long, so that every edit and grenade already under way reaches its map.
+constexpr double SETTLE_SECONDS = 4;
+
+volatile sig_atomic_t stoprequested = 0;
+volatile sig_atomic_t dumprequested = 0;
+volatile sig_atomic_t settlerequested = 0;
+
+BotMind mind;
+char botname[16];
+char dumpfile[4096];
+
+double monotonic()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The bot's map as the client's own save writes it.
+void dumpmap()
+{
+    if (!dumpfile[0])
+        return;
+    char temporary[4200];
+    snprintf(temporary, sizeof temporary, "%s.part", dumpfile);
+    FILE* file = fopen(temporary, "wb");
+    int saved = file && mapsave(file); // closes the file
+    if (saved && rename(temporary, dumpfile) == 0)
+        fprintf(stderr, "%s: map written to %s\n", botname, dumpfile);
+    else
+        fprintf(stderr, "%s: could not write the map to %s: %s\n", botname, dumpfile, strerror(errno));
+}
+
+void botfatal(const char* text)
+{
+    fprintf(stderr, "%s: %s\n", botname, text);
+    clientshutdown();
+}
+
+void report()
+{
+    PlayerState* p = localstate();
+    fprintf(stderr, "%s: slot %d team %d, %d digs, %d builds, %d shots, %d throws\n", botname,
+            client.localplayer, p ? p->team : -1, mind.digs, mind.builds, mind.shots, mind.throws);
+}
+
+} // namespace
+
+void botrequeststop()
+{
+    stoprequested = 1;
+}
+
+void botrequestdump()
+{
+    dumprequested = 1;
+}
+
+void botrequestsettle()
+{
+    settlerequested = 1;
+}
+
+int runbot(const BotOptions& o, int number, const char* gamefolder, double start)
+{
+    snprintf(botname, sizeof botname, "Bot%d", number);
+    if (o.dump)
+        dumppath(o.dump, o.count, number, dumpfile, sizeof dumpfile);
+    if (gamefolder && gamefolder[0] && chdir(gamefolder) != 0) {
+        fprintf(stderr, "%s: cannot enter %s\n", botname, gamefolder);
+        return 1;
+    }
+    uint32_t address;
+    if (!resolvehost(o.host, &address)) {
+        fprintf(stderr, "%s: unknown host %s\n", botname, o.host);
+        return 1;
+    }
+    setfatalpresenter(botfatal);
+    clearinputstate();
+    if (clientinitheadless("client.exe", address, o.port) < 0)
+        return 1;
+
+    client.localplayer = -1;
+    DownloadResult result;
+    if (downloadmap(&clienthost, DownloadHooks{nullptr, nullptr}, &result) != 0)
+        fatalerror(result.fatal);
+    enterworld(result);
+    snprintf(client.name, sizeof client.name, "%s", botname);
+    if (PlayerState* p = localstate())
+        snprintf(p->name, sizeof p->name, "%s", botname);
+    botmindinit(mind, number, o.skill, o.seed);
+
+    double settleat = o.seconds > 0 ? start + o.seconds : 0;
+    while (!stoprequested) {
+        if (settlerequested && (settleat == 0 || settleat > monotonic()))
+            settleat = monotonic();
+        if (settleat > 0 && monotonic() >= settleat) {
+            mind.passive = 1;
+            if (monotonic() >= settleat + SETTLE_SECONDS)
+                break;
+        }
+        if (dumprequested) {
+            dumprequested = 0;
+            dumpmap();
+        }
+        if (!clientframedue())
+            continue;
+        botthink(mind);
+        clientsimulate();
+        clientplaceplayers();
+    }
+    report();
+    dumpmap();
+    clientshutdown();
+    return 0;
+}

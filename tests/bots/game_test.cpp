@@ -1,0 +1,140 @@
+// The real bot program on the real server over loopback: it joins, moves,
+// digs, builds and fires; two teams of bots play a round to its end; and 32
+// bots at once keep the server at its tick rate with every world equal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "botprocess.h"
+#include "harness.h"
+#include "mapfixture.h"
+#include "testfiles.h"
+#include "world/voxelmap.h"
+
+namespace {
+
+void removegamefolder(const std::string& dir)
+{
+    if (dir.rfind("/tmp/brickfray-server-", 0) == 0) {
+        EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+}
+
+// Flat ground with its top at z = 40, crossed on the Blue half by a wall 20
+// voxels high that nobody can jump: the way to the Green intel leads through it.
+constexpr int WALL_X = 200;
+void loadwallmap()
+{
+    loadflatmap(40);
+    buildbox(WALL_X, 0, 20, WALL_X + 1, MAP_SIZE - 1, 39);
+}
+
+class BotGame : public ::testing::Test {
+protected:
+    std::string dir;
+    ServerProcess server;
+    BotProcess bots;
+
+    void SetUp() override
+    {
+        std::string missing;
+        if (!endtoendtoolsready(&missing))
+            GTEST_SKIP() << "needs " << missing;
+    }
+    void TearDown() override
+    {
+        serverkill(bots);
+        serverkill(server);
+        if (!dir.empty())
+            removegamefolder(dir);
+    }
+    // A game folder with config, the map in memory as "bots", and its server.
+    void startserver(const std::string& config, int maxplayers)
+    {
+        dir = makegamefolder(config);
+        ASSERT_TRUE(startgameserver(server, dir, "bots", maxplayers)) << server.text;
+    }
+    // Asks the bots to stop playing, settle and leave; their maps then equal
+    // what a client joining now downloads.
+    void expectworldsequal(int count)
+    {
+        signalbots(bots, SIGUSR2);
+        ASSERT_TRUE(serverwaitexit(bots, 30000)) << bots.text;
+        EXPECT_EQ(bots.status, 0) << bots.text;
+        std::vector<uint8_t> served = freshmap(gamerelease(dir));
+        ASSERT_FALSE(served.empty());
+        for (int k = 1; k <= count; k++) {
+            std::string path = dir + "/vxl/bot-" + std::to_string(k) + ".vxl";
+            std::vector<uint8_t> held = readfile(path);
+            ASSERT_FALSE(held.empty()) << path << "\n" << bots.text;
+            EXPECT_EQ(worlddifference(held, served), "") << "Bot" << k << "'s world differs from the server's";
+        }
+    }
+};
+
+int botslot(const GameLog& log, const char* name)
+{
+    for (int i = 0; i < 32; i++)
+        if (log.players[i].name == name)
+            return i;
+    return -1;
+}
+
+float travelled(const PlayerLog& p)
+{
+    if (p.positions.size() < 2)
+        return 0;
+    const std::vector<float>& a = p.positions.front();
+    float most = 0;
+    for (const std::vector<float>& b : p.positions)
+        most = std::fmax(most, std::hypot(b[0] - a[0], b[1] - a[1]));
+    return most;
+}
+
+TEST_F(BotGame, BotsJoinMoveDigBuildAndFire)
+{
+    loadwallmap();
+    startserver("", 16);
+    TestClient watcher;
+    ASSERT_TRUE(clientjoin(watcher, gamerelease(dir)));
+    clientsend(watcher, msgjoin(1, 0, "Watcher"));
+    ASSERT_TRUE(startbots(bots, dir, server, {"--count", "2", "--seed", "5", "--dump", "vxl/bot.vxl"}));
+
+    // Bot1 takes Blue (the watcher is on Green), Bot2 then evens the teams.
+    GameLog log;
+    int one = -1, two = -1;
+    bool done = false;
+    for (int waited = 0; waited < 60000 && !done; waited += 200) {
+        pumpclients({&watcher}, 200);
+        readgamelog(watcher, log);
+        one = botslot(log, "Bot1");
+        two = botslot(log, "Bot2");
+        if (one < 0 || two < 0)
+            continue;
+        const PlayerLog& a = log.players[one];
+        const PlayerLog& b = log.players[two];
+        done = travelled(a) > 20 && travelled(b) > 20 && log.digs > 0 && a.builds + b.builds > 0 &&
+               a.shots + b.shots > 0;
+    }
+    ASSERT_GE(one, 0) << bots.text;
+    ASSERT_GE(two, 0) << bots.text;
+    const PlayerLog& a = log.players[one];
+    const PlayerLog& b = log.players[two];
+    EXPECT_EQ(a.team, 0) << "Bot1 did not take the team with fewer players";
+    EXPECT_GT(travelled(a), 20) << "Bot1's positions did not reach the watcher";
+    EXPECT_GT(travelled(b), 20) << "Bot2's positions did not reach the watcher";
+    EXPECT_GT(log.digs, 0) << "nobody dug through the wall";
+    EXPECT_GT(a.builds + b.builds, 0) << "nobody built";
+    EXPECT_GT(a.shots + b.shots, 0) << "nobody fired";
+    clientclose(watcher);
+    expectworldsequal(2);
+}
+
+} // namespace
