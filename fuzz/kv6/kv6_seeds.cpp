@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     write(folder, "plate.kv6", kv6bytes(kv6file(plate(6, 4), 3, 2, 0.5f)));
     write(folder, "empty.kv6", kv6bytes(kv6file(VoxelGrid(2, 3, 4), 0, 0, 0)));
     std::vector<uint8_t> cut = kv6bytes(kv6file(mushroom(), 3.5f, 3.5f, 8));
-    cut.resize(cut.size() - 3);
+    cut.erase(cut.end() - 3, cut.end());
     write(folder, "mushroom_cut.kv6", cut);
     KV6File off = kv6file(hollowbox(4), 2, 2, 2);
     off.slicecounts[1]++;

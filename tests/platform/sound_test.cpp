@@ -179,7 +179,7 @@ TEST_F(WaveSound, MissingAndMalformedFilesPlayNothing)
     std::string folder = usewavedevice();
     std::vector<uint8_t> stereo24 = wavbytes({{"fmt ", pcmformat(2, 22050, 24)}, {"data", std::vector<uint8_t>(600, 1)}});
     std::vector<uint8_t> cut = pcmwav(1, 22050, 16, std::vector<uint8_t>(400, 3));
-    cut.resize(cut.size() - 10);
+    cut.erase(cut.end() - 10, cut.end());
     std::ofstream(folder + "/24bit.wav", std::ios::binary).write(reinterpret_cast<char*>(stereo24.data()), std::streamsize(stereo24.size()));
     std::ofstream(folder + "/cut.wav", std::ios::binary).write(reinterpret_cast<char*>(cut.data()), std::streamsize(cut.size()));
     const std::string names[] = {folder + "/none.wav", folder + "/24bit.wav", folder + "/cut.wav", folder};

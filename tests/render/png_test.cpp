@@ -492,7 +492,7 @@ TEST(PngDecoder, DamageAfterTheRequestedRowsIsNeverReached)
         s.next_out = z.data();
         s.avail_out = uInt(z.size());
         ASSERT_EQ(deflate(&s, Z_FULL_FLUSH), Z_OK);
-        z.resize(z.size() - s.avail_out);
+        z.erase(z.end() - s.avail_out, z.end());
         deflateEnd(&s);
         // Reserved block type, then bytes that were never a stream.
         z.insert(z.end(), {0x06, 0xFF, 0x13, 0x37, 0xFF, 0xFF, 0xFF, 0xFF});
