@@ -31,7 +31,7 @@ struct PngState {
     // Current and previous row, filter byte first; the padding lets the
     // unfilter loops load a whole 4-byte pixel at the end of a row.
     uint8_t rows[2][MAX_ROW_BYTES + 1 + 4];
-    uint8_t staged[1 << 16]; // inflated data waiting to be split into rows
+    uint8_t staged[1 << 14]; // one inflation step waiting to be split into rows
 };
 PngState png;
 
@@ -287,28 +287,31 @@ struct IdatStream {
         }
     }
 
-    // Inflated bytes not yet consumed. Inflating in large steps keeps zlib
-    // on its fast path; a step overshoots the requested rows by at most its
-    // own size.
+    // Inflated bytes not yet consumed. Inflating in steps of 16 KB keeps
+    // zlib on its fast path; a step overshoots the requested rows by at most
+    // its own size. Damage in the stream ends the inflation, but the bytes
+    // inflated before it still count: only rows that need bytes past it
+    // fail, so damage after the requested rows does no harm.
     uint8_t* staged;
     size_t stagedsize, stagedat, stagedend;
-    bool ended;
+    bool ended, damaged;
 
-    // Inflates the next step into the staging buffer; false on a stream
-    // error or when nothing more can be inflated.
+    // Inflates the next step into the staging buffer; false when nothing
+    // more can be inflated (the end of the stream, the end of the IDAT
+    // chunks or damage).
     bool inflatestep()
     {
         stagedat = stagedend = 0;
         z.next_out = staged;
         z.avail_out = uInt(stagedsize);
-        while (z.avail_out && !ended) {
+        while (z.avail_out && !ended && !damaged) {
             if (!z.avail_in && !refill())
                 break;
             int result = inflate(&z, Z_NO_FLUSH);
             if (result == Z_STREAM_END)
                 ended = true;
             else if (result != Z_OK && !(result == Z_BUF_ERROR && !z.avail_in))
-                return false;
+                damaged = true;
         }
         stagedend = stagedsize - z.avail_out;
         return stagedend > 0;

@@ -143,8 +143,10 @@ RowSpan rowspans[MAX_YRES];
 // Neighbouring pixels of a row use neighbouring rays, so a row touches one
 // cache line per ray; drawing blocks of a few rows and a limited width
 // keeps those lines in the cache from one row to the next. Each band of rows
-// is one chunk of work.
-void drawrowspans(int first, int last)
+// is one chunk of work; rows far from the vanishing point are the longest,
+// and the bands are handed out from that side (ydir: the direction away
+// from it) so that the short ones fill the gaps at the end.
+void drawrowspans(int first, int last, int ydir)
 {
     constexpr int BAND_ROWS = 8, BLOCK_COLUMNS = 128;
     if (first > last)
@@ -152,8 +154,8 @@ void drawrowspans(int first, int last)
     // The selector changes by the same amount from row to row.
     int32_t ahead = last > first ? BAND_ROWS * (rowspans[first + 1].e - rowspans[first].e) : 0;
     int bands = (last - first) / BAND_ROWS + 1;
-    parallelchunks(bands, [first, last, ahead](int chunk) {
-        int band = first + chunk * BAND_ROWS;
+    parallelchunks(bands, [first, last, ahead, bands, ydir](int chunk) {
+        int band = first + (ydir < 0 ? chunk : bands - 1 - chunk) * BAND_ROWS;
         int bandend = std::min(last + 1, band + BAND_ROWS);
         for (int x0 = 0; x0 < xres; x0 += BLOCK_COLUMNS) {
             int x1 = x0 + BLOCK_COLUMNS;
@@ -170,14 +172,18 @@ void drawrowspans(int first, int last)
 // The rows r0 <= y < r1 of the right (xdir = +1) or left region, in strips
 // of columns: each column's fan state in ucol is advanced by the rows in
 // order, and no two strips share a column. The entry selector of column x
-// is sigma * x.
+// is sigma * x. Columns far from the vanishing point hold the most rows:
+// their strips are handed out first.
 void drawcolumnrows(int r0, int r1, int xdir, int sigma)
 {
-    constexpr int STRIP_COLUMNS = 64;
     if (r0 >= r1)
         return;
-    parallelchunks((xres + STRIP_COLUMNS - 1) / STRIP_COLUMNS, [r0, r1, xdir, sigma](int chunk) {
-        int c0 = chunk * STRIP_COLUMNS, c1 = std::min(xres, c0 + STRIP_COLUMNS);
+    // Each strip costs a span set-up per row: one thread takes one strip.
+    const int width = renderthreads() > 1 ? 64 : xres;
+    const int strips = (xres + width - 1) / width;
+    parallelchunks(strips, [r0, r1, xdir, sigma, strips, width](int chunk) {
+        int strip = xdir > 0 ? strips - 1 - chunk : chunk;
+        int c0 = strip * width, c1 = std::min(xres, c0 + width);
         for (int y = r0; y < r1; y++) {
             int x0 = xdir > 0 ? std::max(rowstart[y], c0) : c0;
             int x1 = xdir > 0 ? c1 : std::min(rowstart[y] + 1, c1);
@@ -307,7 +313,7 @@ void rowregion(double lx, double rx, double edge, int ydir)
         rowsfirst = std::min(rowsfirst, y);
         rowslast = std::max(rowslast, y);
     }
-    drawrowspans(rowsfirst, rowslast);
+    drawrowspans(rowsfirst, rowslast, ydir);
 }
 
 // Right (xdir = +1) or left (xdir = -1) region: rays from ty to by on the

@@ -48,18 +48,27 @@ void BM_renderview(benchmark::State& state)
     int width = int(state.range(0)), height = int(state.range(1));
     float pitch = float(state.range(2));
     preparedframe(width, height);
+    setrenderthreads(int(state.range(3)));
     setcamera({256.5f, 256.5f, float(maptopz(256, 256)) - 3.5f}, 30, pitch);
     for (auto _ : state) {
         renderview();
         benchmark::ClobberMemory();
     }
+    setrenderthreads(1);
 }
+// The goal: with 4 threads at most 0.35 times the time of one, and 3 ms at
+// 1280 x 1024 on a quiet machine.
 BENCHMARK(BM_renderview)
-    ->ArgNames({"w", "h", "pitch"})
-    ->Args({800, 600, 0})
-    ->Args({800, 600, 60})
-    ->Args({1280, 1024, 0})
-    ->Args({1280, 1024, 60})
+    ->ArgNames({"w", "h", "pitch", "threads"})
+    ->Args({800, 600, 0, 1})
+    ->Args({800, 600, 60, 1})
+    ->Args({800, 600, 0, 4})
+    ->Args({1280, 1024, 0, 1})
+    ->Args({1280, 1024, 0, 2})
+    ->Args({1280, 1024, 0, 4})
+    ->Args({1280, 1024, 60, 1})
+    ->Args({1280, 1024, 60, 2})
+    ->Args({1280, 1024, 60, 4})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -469,6 +469,41 @@ TEST(PngDecoder, StreamSplitAcrossIdatChunksAndEarlyStop)
     EXPECT_EQ(guardeddecode(makepng(header(w, h, 8, 6), head), w, 5, &top), -1);
 }
 
+TEST(PngDecoder, DamageAfterTheRequestedRowsIsNeverReached)
+{
+    // 64 RGBA pixels a row, 257 bytes with the filter byte; 10 rows asked for.
+    const int w = 64, h = 400, wanted = 10;
+    const size_t ROW = 257;
+    std::vector<uint8_t> raw = rgbarows(w, h);
+    std::vector<uint32_t> reference, out;
+    ASSERT_EQ(guardeddecode(makepng(header(w, h, 8, 6), compress(raw)), w, h, &reference), 0);
+    // The inflated bytes after the requested rows at which the stream turns
+    // into a block of the reserved type: right after them, within the same
+    // 16 KB step, at and around a step's end, and further steps on.
+    const size_t DISTANCES[] = {0, 1, 3 * ROW, 8000, 16384 - wanted * ROW, 16384, 20000, 40000, 70000};
+    for (size_t distance : DISTANCES) {
+        SCOPED_TRACE(distance);
+        size_t good = wanted * ROW + distance;
+        z_stream s{};
+        ASSERT_EQ(deflateInit(&s, 6), Z_OK);
+        std::vector<uint8_t> z(compressBound(uLong(good)) + 64);
+        s.next_in = raw.data();
+        s.avail_in = uInt(good);
+        s.next_out = z.data();
+        s.avail_out = uInt(z.size());
+        ASSERT_EQ(deflate(&s, Z_FULL_FLUSH), Z_OK);
+        z.resize(z.size() - s.avail_out);
+        deflateEnd(&s);
+        // Reserved block type, then bytes that were never a stream.
+        z.insert(z.end(), {0x06, 0xFF, 0x13, 0x37, 0xFF, 0xFF, 0xFF, 0xFF});
+        std::vector<uint8_t> file = makepng(header(w, h, 8, 6), z, 4096);
+        ASSERT_EQ(guardeddecode(file, w, wanted, &out), 0);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), reference.begin()));
+        // A request that needs bytes past the damage fails.
+        EXPECT_EQ(guardeddecode(file, w, int(good / ROW) + 1, &out), -1);
+    }
+}
+
 TEST(PngDecoder, MalformedFilesAreRefused)
 {
     const int w = 16, h = 16;

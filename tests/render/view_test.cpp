@@ -78,19 +78,19 @@ bool closecolor(uint32_t a, uint32_t b)
     return true;
 }
 
-// Each pixel takes the entry of a fan ray that lies up to one ray spacing
-// (one pixel at raystep 1) further along the fan, and the entries along a ray
-// follow the 16-bit direction steps; so a pixel also counts as matching when
-// its colour is that of the reference ray through a point within one pixel
-// of it. The exact count is checked separately.
-Comparison comparewithreference(const char* name, std::vector<uint32_t>& pixels)
+// Each pixel takes the entry of the nearest fan ray, up to half a ray spacing
+// (half a pixel at raystep 1) away, and the entries along a ray follow the
+// 16-bit direction steps; so a pixel also counts as matching when its colour
+// is that of the reference ray through a point within one pixel of it. The
+// exact count is checked separately.
+Comparison comparewithreference(const std::string& name, std::vector<uint32_t>& pixels, int width = W, int height = H)
 {
     static const float STEPS[] = {0, 0.5f, -0.5f, 1, -1};
     Comparison c;
     std::vector<uint32_t> reference(pixels.size()), diff(pixels.size());
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) {
-            size_t i = size_t(y) * W + x;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            size_t i = size_t(y) * width + x;
             uint32_t ours = pixels[i] & 0xFFFFFF;
             ReferencePixel r = referencepixel(float(x), float(y));
             reference[i] = r.color;
@@ -111,9 +111,9 @@ Comparison comparewithreference(const char* name, std::vector<uint32_t>& pixels)
             diff[i] = same ? (exact ? 0 : 0x404040) : 0xFF0000;
         }
     if (c.matched < c.total * 995 / 1000 || c.exact < c.total * 95 / 100 || c.skyagree < c.skyref * 98 / 100) {
-        savepicture(std::string("view_") + name + "_ours", pixels, W, H);
-        savepicture(std::string("view_") + name + "_reference", reference, W, H);
-        savepicture(std::string("view_") + name + "_mismatch", diff, W, H);
+        savepicture(std::string("view_") + name + "_ours", pixels, width, height);
+        savepicture(std::string("view_") + name + "_reference", reference, width, height);
+        savepicture(std::string("view_") + name + "_mismatch", diff, width, height);
     }
     return c;
 }
@@ -126,13 +126,17 @@ struct View : testing::Test {
     {
         renderinit();
         setfacedarkening();
-        xres = W;
-        yres = H;
+        screen(W, H);
+    }
+    void screen(int width, int height)
+    {
+        xres = width;
+        yres = height;
         raystep = 1;
-        rays.assign(raybufferbytes(W, H), 0);
+        rays.assign(raybufferbytes(width, height), 0);
         setraybuffer(rays.data(), rays.size());
-        pixels.assign(size_t(W) * H, 0x00123456);
-        voxsetframebuffer(W * 4, pixels.data());
+        pixels.assign(size_t(width) * height, 0x00123456);
+        voxsetframebuffer(width * 4, pixels.data());
     }
     float ground(float x, float y) { return float(maptopz(int(x), int(y))); }
 };
@@ -168,6 +172,110 @@ TEST_F(View, MatchesPerPixelReference)
         // Every pixel of the screen was drawn.
         EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x00123456u), 0);
     }
+}
+
+// The screen's lower corners of a level view are where converging vertical
+// lines would show first: each corner on its own must match as well.
+TEST_F(View, LevelViewsMatchTheReferenceAtFullSize)
+{
+    // The highest ground of the map, for a view over the land.
+    int hx = 0, hy = 0;
+    for (int y = 0; y < 512; y++)
+        for (int x = 0; x < 512; x++)
+            if (maptopz(x, y) < maptopz(hx, hy)) {
+                hx = x;
+                hy = y;
+            }
+    const Vec3 hill = {hx + 0.5f, hy + 0.5f, float(maptopz(hx, hy)) - 2.5f};
+    const Vec3 plain = {256.5f, 256.5f, ground(256, 256) - 3.5f};
+    const struct {
+        const char* name;
+        Vec3 pos;
+        float yaw, pitch;
+    } cases[] = {
+        {"level", plain, 30, 0}, {"hilltop", hill, 200, 0}, {"hilltopslightlydown", hill, 110, 0.4f},
+        {"slightlyup", plain, 300, -0.7f},
+    };
+    const int SIZES[][2] = {{800, 600}, {1280, 1024}};
+    for (const auto& size : SIZES) {
+        const int w = size[0], h = size[1];
+        screen(w, h);
+        for (const auto& v : cases) {
+            std::string name = std::string(v.name) + std::to_string(w);
+            SCOPED_TRACE(name);
+            ASSERT_FALSE(mapsolidpoint(v.pos.x, v.pos.y, v.pos.z));
+            std::fill(pixels.begin(), pixels.end(), 0x00123456);
+            setcamera(v.pos, v.yaw, v.pitch);
+            renderview();
+            Comparison c = comparewithreference(name, pixels, w, h);
+            EXPECT_GE(c.matched, c.total * 995 / 1000) << c.matched << " of " << c.total;
+            EXPECT_GE(c.exact, c.total * 95 / 100) << c.exact << " of " << c.total << " at the pixel itself";
+            // A quarter of the width by a quarter of the height in each lower corner.
+            for (int corner = 0; corner < 2; corner++) {
+                int matched = 0, total = 0;
+                for (int y = h * 3 / 4; y < h; y++)
+                    for (int x = corner ? w * 3 / 4 : 0; x < (corner ? w : w / 4); x++) {
+                        uint32_t ours = pixels[size_t(y) * w + x] & 0xFFFFFF;
+                        bool same = false;
+                        for (int k = 0; k < 9 && !same; k++)
+                            same = closecolor(ours, referencepixel(float(x + k % 3 - 1), float(y + k / 3 - 1)).color);
+                        matched += same;
+                        total++;
+                    }
+                EXPECT_GE(matched, total * 995 / 1000) << (corner ? "right" : "left") << " corner: " << matched << " of " << total;
+            }
+        }
+    }
+}
+
+// A camera whose vanishing point is at (vx, vy) on a screen of the fixture's
+// size: the vertical direction in camera axes is (vx - W/2, vy - H/2, focal)
+// up to scale, pointing down (the vanishing point below the horizon) or up.
+void cameratowards(Vec3 pos, double vx, double vy, int focal, bool down, double yaw)
+{
+    double g[3] = {(vx - xres / 2) / focal, (vy - yres / 2) / focal, 1};
+    double len = std::sqrt(g[0] * g[0] + g[1] * g[1] + 1);
+    for (double& c : g)
+        c = (down ? 1 : -1) * c / len;
+    // The rotation taking the world's z axis to g (about z x g), after a turn
+    // by yaw about z; its rows are the camera's right, down and forward.
+    double v[3] = {-g[1], g[0], 0}, cz = g[2];
+    double k = 1 / (1 + cz);
+    double r[3][3] = {{1 - k * v[1] * v[1], k * v[0] * v[1], v[1]},
+                      {k * v[0] * v[1], 1 - k * v[0] * v[0], -v[0]},
+                      {-v[1], v[0], cz}};
+    double cy = std::cos(yaw), sy = std::sin(yaw);
+    Vec3 rows[3];
+    for (int i = 0; i < 3; i++)
+        rows[i] = {float(r[i][0] * cy + r[i][1] * sy), float(-r[i][0] * sy + r[i][1] * cy), float(r[i][2])};
+    setview(pos, rows[0], rows[1], rows[2], xres / 2, yres / 2, focal);
+}
+
+TEST_F(View, EveryPixelIsWrittenWithTheVanishingPointOnAndNearPixelCentres)
+{
+    const double OFFSETS[] = {0, 1.0 / 4096, -1.0 / 4096, 0.01, -0.02, 0.04, 0.5};
+    const int CENTRES[][2] = {{200, 150}, {37, 280}, {0, 0}, {399, 299}, {123, 0}, {0, 77}};
+    const Vec3 pos = {256.5f, 256.5f, ground(256, 256) - 3.5f};
+    int frames = 0;
+    for (int size = 0; size < 2; size++) {
+        screen(size ? 800 : W, size ? 600 : H);
+        for (const auto& c : CENTRES)
+            for (double dx : OFFSETS)
+                for (double dy : OFFSETS) {
+                    if (size && (dx != dy || c[0] > 300))
+                        continue;
+                    raystep = 1 + frames % 3;
+                    int cx = size ? 2 * c[0] : c[0], cy = size ? 2 * c[1] : c[1];
+                    std::fill(pixels.begin(), pixels.end(), 0x00123456);
+                    cameratowards(pos, cx + dx, cy + dy, xres / 2, frames % 2 == 0, frames * 0.7);
+                    renderview();
+                    frames++;
+                    long unwritten = std::count(pixels.begin(), pixels.end(), 0x00123456u);
+                    EXPECT_EQ(unwritten, 0) << xres << " x " << yres << ", vanishing point (" << cx << " + " << dx
+                                            << ", " << cy << " + " << dy << "), ray step " << raystep;
+                }
+    }
+    EXPECT_GT(frames, 300);
 }
 
 TEST_F(View, SkyAndCameraInSolid)
