@@ -205,7 +205,9 @@ TEST_F(BotGame, ThirtyTwoBotsKeepTheServerAtItsTickRateAndEveryWorldEqual)
     loadheightmap(hillheight);
     dir = makegamefolder("");
     std::string reports = dir + "/sanitizer";
-    setenv("ASAN_OPTIONS", ("log_path=" + reports).c_str(), 1);
+    // A small quarantine of freed memory, so that the resident size shows
+    // what the programs hold rather than what the sanitizer keeps back.
+    setenv("ASAN_OPTIONS", ("log_path=" + reports + ":quarantine_size_mb=4").c_str(), 1);
     setenv("UBSAN_OPTIONS", ("log_path=" + reports).c_str(), 1);
     ASSERT_TRUE(startgameserver(server, dir, "bots", 32)) << server.text;
     ASSERT_TRUE(startbots(bots, dir, server,
