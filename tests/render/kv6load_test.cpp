@@ -182,7 +182,7 @@ TEST(KV6Load, FilesOnDisk)
     freekv6(m);
 
     std::vector<uint8_t> bytes = kv6bytes(f);
-    bytes.resize(bytes.size() - 1);
+    bytes.pop_back();
     TempFile cut(bytes);
     EXPECT_EQ(loadkv6(cut.path.c_str(), problem, sizeof problem), nullptr);
     EXPECT_NE(std::string(problem).find("could not load kv6 file " + cut.path + ": truncated"), std::string::npos)
