@@ -1,10 +1,40 @@
 #!/usr/bin/env bash
-# Builds everything and plays: a local server on a freshly generated map and
-# the client joined to it. The server runs in the background, logs to
-# build/game/server.log and ends with the client. Without a display the client
-# runs for a few seconds under a virtual X server and leaves a screenshot.
+# Builds everything and plays: a local server on a freshly generated map, a
+# few bots on it (build/game/bot) and the client joined to it. The server and
+# the bots run in the background, log to build/game/server.log and
+# build/game/bots.log, and end with the client.
+#
+# Without a display the client runs for a while under a virtual X server
+# (Xvfb) with a few scripted inputs and leaves screenshots in
+# build/game/screenshots/; the server and the bots then keep playing for
+# players joining from machines with a screen, until Ctrl-C.
+#
+# Usage: ./play.sh [--bots N]   (N = 0..31 bots, default 3)
 set -euo pipefail
 cd "$(dirname "$0")"
+
+bots=3
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bots)
+      if [ $# -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]] || [ "$2" -gt 31 ]; then
+        echo "--bots takes a number of bots from 0 to 31" >&2
+        exit 2
+      fi
+      bots=$2
+      shift 2
+      ;;
+    -h|--help)
+      sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+      exit 0
+      ;;
+    *)
+      echo "unknown option $1 (try --help)" >&2
+      exit 2
+      ;;
+  esac
+done
+
 scripts/install-deps.sh
 scripts/build.sh build
 cd build/game
@@ -14,14 +44,18 @@ port=$(setting port); port=${port:-32887}
 width=$(setting xres); width=${width:-800}
 height=$(setting yres); height=${height:-600}
 
-printf 'gen\n16\nLocal Brickfray\nn\n' | ./server > server.log 2>&1 &
+printf 'gen\n32\nLocal Brickfray\nn\n' | ./server > server.log 2>&1 &
 server=$!
+botgroup=""
 xserver=""
 cleanup() {
+  [ -n "$botgroup" ] && kill "$botgroup" 2>/dev/null || true
   kill "$server" 2>/dev/null || true
   [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
+  return 0
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq 100); do
   grep -q '"quit" to quit' server.log && break
   if ! kill -0 "$server" 2>/dev/null; then
@@ -32,20 +66,68 @@ for _ in $(seq 100); do
   sleep 0.2
 done
 
+if [ "$bots" -gt 0 ]; then
+  ./bot --count "$bots" --port "$port" 127.0.0.1 > bots.log 2>&1 &
+  botgroup=$!
+  echo "$bots bots (Bot1 .. Bot$bots) joined the local server; they log to build/game/bots.log."
+fi
+
 # 16777343 is 127.0.0.1 as one number: 127 + 0 * 256 + 0 * 65536 + 1 * 16777216.
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   ./client.exe brick:16777343
-else
-  echo "No display here (DISPLAY is not set): running the client for a few seconds under Xvfb;"
-  echo "it joins the local server and saves what it shows as build/game/screenshots/play.png."
-  mkdir -p screenshots
-  exec 3> xvfb.display
-  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 2>/dev/null &
-  xserver=$!
-  exec 3>&-
-  for _ in $(seq 50); do [ -s xvfb.display ] && break; sleep 0.1; done
-  DISPLAY=":$(cat xvfb.display)" SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
-    ./client.exe --screenshot-after 180 screenshots/play.png brick:16777343
-  rm -f xvfb.display
-  echo "Wrote build/game/screenshots/play.png"
+  exit 0
 fi
+
+echo "No display here (DISPLAY is not set): running the client for a while under Xvfb with a few"
+echo "scripted inputs (join Blue with the rifle, walk, look round, shoot, the scoreboard);"
+echo "its screenshots go to build/game/screenshots/."
+mkdir -p screenshots
+rm -f xvfb.display
+exec 3> xvfb.display
+Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 2>/dev/null &
+xserver=$!
+exec 3>&-
+for _ in $(seq 50); do [ -s xvfb.display ] && break; sleep 0.1; done
+display=":$(cat xvfb.display)"
+rm -f xvfb.display
+DISPLAY=$display SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ./client.exe brick:16777343 > client.log 2>&1 &
+client=$!
+x() { DISPLAY=$display xdotool "$@" > /dev/null 2>&1 || true; }
+shoot() { x key F12; sleep 1.2; } # F12: the client saves screenshots/DATE-TIME.png
+window=$(DISPLAY=$display timeout 20 xdotool search --sync --name Brickfray 2>/dev/null | head -1 || true)
+if [ -n "$window" ]; then
+  x mousemove $((width / 2)) $((height / 2)) windowfocus "$window"
+  sleep 2
+  shoot                                  # the team menu over the world
+  x key 1; sleep 0.5; x key 1; sleep 2   # Blue, the rifle; spawned
+  shoot
+  x keydown w; sleep 2; x keyup w        # a walk
+  shoot
+  x mousemove_relative -- 300 0; sleep 0.5
+  shoot
+  x click 1; sleep 0.3; x click 1        # two shots
+  shoot
+  x keydown Tab; sleep 0.3; shoot; x keyup Tab
+  x key Escape
+fi
+for _ in $(seq 50); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
+kill "$client" 2>/dev/null || true
+kill "$xserver" 2>/dev/null || true
+xserver=""
+echo "Screenshots:"
+ls -1 screenshots/*.png 2>/dev/null | sed 's/^/  build\/game\//' || echo "  none (see build/game/client.log)"
+
+address=$(hostname -I 2>/dev/null | awk '{print $1}')
+number=16777343
+if [[ "$address" =~ ^([0-9]+)\.([0-9]+)\.([0-9]+)\.([0-9]+)$ ]]; then
+  number=$((BASH_REMATCH[1] + 256 * BASH_REMATCH[2] + 65536 * BASH_REMATCH[3] + 16777216 * BASH_REMATCH[4]))
+else
+  address=127.0.0.1
+fi
+echo
+echo "The server ($address, UDP port $port) and the bots keep playing. To join from a machine"
+echo "with a screen, build there the same way and run, in its build/game folder:"
+echo "  ./client.exe brick:$number"
+[ "$port" != 32887 ] && echo "  (with \"port $port\" in its config.ini)"
+echo "Ctrl-C here ends the server and the bots."
+wait "$server"

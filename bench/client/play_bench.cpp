@@ -13,6 +13,7 @@
 #include "client/effects.h"
 #include "client/init.h"
 #include "client/playerupdate.h"
+#include "gamemodels.h"
 #include "mapfixture.h"
 #include "platform/clock.h"
 #include "render/kv6.h"
@@ -86,25 +87,6 @@ void BM_updateplayers_32(benchmark::State& state)
     }
 }
 BENCHMARK(BM_updateplayers_32);
-
-// The baked models of the game folder, loaded once; 0 when absent.
-int gamemodels()
-{
-    static int loaded = -1;
-    if (loaded < 0) {
-        char cwd[4096];
-        loaded = 0;
-        if (getcwd(cwd, sizeof cwd) && chdir(GAME_DIR) == 0) {
-            if (access("kv6/PLAYERHEAD.kv6", R_OK) == 0) {
-                loadmodels();
-                loaded = 1;
-            }
-            if (chdir(cwd) != 0)
-                loaded = 0;
-        }
-    }
-    return loaded;
-}
 
 struct Screen {
     std::vector<uint8_t> rays;

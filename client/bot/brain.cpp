@@ -119,14 +119,12 @@ int pickteam(const BotMind& m)
     return (m.number + 1) % 2;
 }
 
-// Bots started together take their turns choosing (as players look at the
-// menu a moment), so that each sees the choices made before it.
+// Bots started together take their turns choosing (mayjoin), so that each
+// sees the choices made before it.
 void join(BotMind& m)
 {
     if (client.teammenu) {
-        if (m.chooseat == 0)
-            m.chooseat = client.now + 0.4f * float((m.number - 1) % 4) + 0.3f * randomunit(m);
-        if (client.now >= m.chooseat)
+        if (m.mayjoin)
             tap(pickteam(m) == 0 ? KEY_1 : KEY_2);
     } else if (client.weaponmenu) {
         tap(randomunit(m) < 0.5f ? KEY_1 : KEY_2);
@@ -185,9 +183,10 @@ int groupsize(const PlayerState& me, int target)
     return n;
 }
 
-int needsrestock(const PlayerState& p)
+// Home for supplies: out of rounds, or (below skill 2) badly hurt.
+int needsrestock(const BotMind& m, const PlayerState& p)
 {
-    return (p.clipammo == 0 && p.reserveammo == 0) || p.health < 40 || (p.blocks == 0 && p.grenades == 0);
+    return (p.clipammo == 0 && p.reserveammo == 0) || (m.skill < 2 && p.health < 40);
 }
 
 const float* objectpos(int index)
@@ -201,9 +200,8 @@ const float* goal(const BotMind& m, const PlayerState& p)
     int team = p.team == 1 ? 1 : 0;
     int enemyintel = team == 0 ? OBJECT_GREEN_INTEL : OBJECT_BLUE_INTEL;
     int ownbase = team == 0 ? OBJECT_BLUE_BASE : OBJECT_GREEN_BASE;
-    if (p.hasintel || needsrestock(p) || client.objects[enemyintel].kind == KIND_CARRIED_INTEL)
+    if (p.hasintel || needsrestock(m, p) || client.objects[enemyintel].kind == KIND_CARRIED_INTEL)
         return objectpos(ownbase);
-    (void)m;
     return objectpos(enemyintel);
 }
 
@@ -389,9 +387,9 @@ void play(BotMind& m, const PlayerState& p)
     if (m.target >= 0 && !isenemy(p, m.target))
         m.target = -1;
 
-    // Carrying the intel at skill 2: only close enemies are worth a stop.
+    // At skill 2 the intel comes first: only close enemies are worth a stop.
     int fighting = m.target >= 0 && m.task != TASK_DIG;
-    if (fighting && m.skill == 2 && p.hasintel && distance2(p.eye, players[m.target].eye) > 400)
+    if (fighting && m.skill == 2 && distance2(p.eye, players[m.target].eye) > (p.hasintel ? 400 : 900))
         fighting = 0;
 
     if (m.task == TASK_GRENADE && m.target >= 0) {

@@ -11,7 +11,7 @@ struct BotMind {
     int skill;     // 0..2
     uint32_t rng;  // the bot's own random sequence
     int passive;   // 1: hands off (settling before leaving)
-    float chooseat; // time of the team choice while joining
+    int mayjoin;   // 1 once it is this bot's turn to choose a team
 
     // Moving.
     float checkat;       // time of the next progress check

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr useconds_t START_SPACING_US = 300000;
+
 pid_t children[BOT_MAX_COUNT];
 int childcount;
 volatile sig_atomic_t parentstop = 0;
@@ -100,7 +102,11 @@ int main(int argc, char** argv)
     double start = monotonic();
     handle(onparentsignal);
     pid_t parent = getpid();
-    for (int k = 1; k <= options.count; k++) {
+    for (int k = 1; k <= options.count && !parentstop; k++) {
+        // One after another, as players arrive: a server sending the map to
+        // many at once slows down for all of them.
+        if (k > 1)
+            usleep(START_SPACING_US);
         pid_t pid = fork();
         if (pid < 0) {
             perror("bot: fork");

@@ -21,8 +21,12 @@
 namespace {
 
 // After its play time a bot keeps its hands off and follows the game this
-// long, so that every edit and grenade already under way reaches its map.
-constexpr double SETTLE_SECONDS = 4;
+// long, so that every edit and grenade already under way reaches its map and
+// the blocks it shot at get their colours back (10 s after the last hit).
+constexpr double SETTLE_SECONDS = 13;
+// Bots started together choose their teams one after the other, this far
+// apart, each seeing the choices before it.
+constexpr double TEAM_CHOICE_SPACING = 0.2;
 
 volatile sig_atomic_t stoprequested = 0;
 volatile sig_atomic_t dumprequested = 0;
@@ -112,6 +116,7 @@ int runbot(const BotOptions& o, int number, const char* gamefolder, double start
     if (PlayerState* p = localstate())
         snprintf(p->name, sizeof p->name, "%s", botname);
     botmindinit(mind, number, o.skill, o.seed);
+    double inworld = monotonic(); // downloads that end together still choose in turn
 
     double settleat = o.seconds > 0 ? start + o.seconds : 0;
     while (!stoprequested) {
@@ -128,6 +133,7 @@ int runbot(const BotOptions& o, int number, const char* gamefolder, double start
         }
         if (!clientframedue())
             continue;
+        mind.mayjoin = monotonic() >= inworld + TEAM_CHOICE_SPACING * (number - 1);
         botthink(mind);
         clientsimulate();
         clientplaceplayers();

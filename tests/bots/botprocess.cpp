@@ -163,9 +163,14 @@ std::string worlddifference(const std::vector<uint8_t>& a, const std::vector<uin
             size_t words = next ? size_t(next - 1) : size_t(end >= top ? end - top + 1 : 0);
             if (i + 4 + words * 4 > a.size() || i + 4 + words * 4 > b.size())
                 return where + ": a map ends early";
-            for (size_t w = 0; w < words; w++)
-                if (!closecolour(wordat(a, i + 4 + w * 4), wordat(b, i + 4 + w * 4)))
-                    return where + ": different colours";
+            for (size_t w = 0; w < words; w++) {
+                uint32_t ca = wordat(a, i + 4 + w * 4), cb = wordat(b, i + 4 + w * 4);
+                if (!closecolour(ca, cb)) {
+                    char colours[64];
+                    snprintf(colours, sizeof colours, ": colours %06X and %06X", ca & 0xFFFFFF, cb & 0xFFFFFF);
+                    return where + colours;
+                }
+            }
             i += 4 + words * 4;
             if (!next)
                 break;
