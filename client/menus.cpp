@@ -59,7 +59,7 @@ void weaponmenu(PlayerState& p)
     client.weaponmenu = 0;
     p.weapon = weapon;
     if (client.joining)
-        sendjoin(p.team, weapon, p.name);
+        sendjoin(p.team, weapon, client.name);
     else
         sendsetupchange(1, weapon);
 }

@@ -558,6 +558,8 @@ TEST_F(ControlTest, PositionOnceASecondOrientationTenTimes)
 
 TEST_F(ControlTest, JoiningPicksTeamThenWeaponAndSendsTheJoin)
 {
+    // The join carries the name setting, not whatever the slot held before.
+    snprintf(client.name, sizeof client.name, "Zed");
     beginjoin();
     EXPECT_EQ(client.joining, 1);
     EXPECT_EQ(client.teammenu, 1);
@@ -581,7 +583,7 @@ TEST_F(ControlTest, JoiningPicksTeamThenWeaponAndSendsTheJoin)
     EXPECT_EQ(client.weaponmenu, 0);
     ASSERT_EQ(sent().size(), 1u);
     uint8_t b[MESSAGE_MAX_BYTES];
-    JoinMessage join{1, 0, "me"};
+    JoinMessage join{1, 0, "Zed"};
     size_t n = encodejoin(join, b);
     EXPECT_EQ(sent()[0].bytes, std::vector<uint8_t>(b, b + n));
 }
