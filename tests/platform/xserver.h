@@ -28,6 +28,8 @@ public:
     std::string findwindow(const std::string& name) const;
     // The whole screen, read with xwd.
     bool screenshot(Screenshot* shot) const;
+    // The display number, -1 before start.
+    int displaynumber() const { return display; }
 
 private:
     int pid = -1;

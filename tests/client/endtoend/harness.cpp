@@ -25,12 +25,6 @@ long long nowms()
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool onpath(const char* tool)
-{
-    std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return system(command.c_str()) == 0;
-}
-
 std::string displayname(const XDisplay& d)
 {
     char name[16];
@@ -42,11 +36,8 @@ std::string displayname(const XDisplay& d)
 
 bool endtoendtoolsready(std::string* missing)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwdtopnm", "pamdepth"})
-        if (!onpath(tool)) {
-            *missing = tool;
-            return false;
-        }
+    if (!haveprograms({"Xvfb", "xdotool", "xwd", "xwininfo", "xwdtopnm", "pamdepth"}, missing))
+        return false;
     struct stat st;
     std::string model = std::string(GAME_DIR) + "/kv6/PLAYERHEAD.kv6";
     if (stat(model.c_str(), &st) != 0) {
@@ -56,59 +47,23 @@ bool endtoendtoolsready(std::string* missing)
     return true;
 }
 
-XDisplay::~XDisplay()
-{
-    stopdisplay(*this);
-}
-
 int startdisplay(XDisplay& d, int width, int height)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
+    std::string problem;
+    if (!d.server.start(width, height, &problem)) {
+        fprintf(stderr, "no X server: %s\n", problem.c_str());
         return 0;
+    }
+    d.number = d.server.displaynumber();
     d.width = width;
     d.height = height;
-    d.pid = fork();
-    if (d.pid == 0) {
-        // Xvfb writes its display number to descriptor 3.
-        dup2(fds[1], 3);
-        close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string text;
-    long long end = nowms() + 10000;
-    while (nowms() < end && text.find('\n') == std::string::npos) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        char buffer[32];
-        ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        text.append(buffer, size_t(n));
-    }
-    close(fds[0]);
-    if (text.find('\n') == std::string::npos) {
-        stopdisplay(d);
-        return 0;
-    }
-    d.number = atoi(text.c_str());
     return 1;
 }
 
 void stopdisplay(XDisplay& d)
 {
-    if (d.pid > 0) {
-        kill(d.pid, SIGTERM);
-        waitpid(d.pid, nullptr, 0);
-    }
-    d.pid = -1;
+    d.server.stop();
+    d.number = -1;
 }
 
 int xdotool(const XDisplay& d, const std::string& arguments)
@@ -139,27 +94,6 @@ int dismissmessagebox(const XDisplay& d)
     return found && xdotool(d, "mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h - 28) + " click 1");
 }
 
-int readppm(const std::string& path, Picture* picture)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return 0;
-    int width, height, maxval;
-    int ok = fscanf(f, "P6 %d %d %d", &width, &height, &maxval) == 3 && maxval == 255 && fgetc(f) != EOF &&
-             width > 0 && height > 0 && width <= 4096 && height <= 4096;
-    if (ok) {
-        std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
-        ok = fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
-        picture->width = width;
-        picture->height = height;
-        picture->pixels.resize(size_t(width) * size_t(height));
-        for (size_t i = 0; ok && i < picture->pixels.size(); i++)
-            picture->pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    }
-    fclose(f);
-    return ok;
-}
-
 int readpng(const std::string& path, Picture* picture)
 {
     png_image image;
@@ -180,16 +114,7 @@ int readpng(const std::string& path, Picture* picture)
 
 int screenshot(const XDisplay& d, Picture* picture)
 {
-    char pattern[] = "/tmp/brickfray-shot-XXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd < 0)
-        return 0;
-    close(fd);
-    std::string command = "xwd -silent -root -display " + displayname(d) + " | xwdtopnm 2>/dev/null | pamdepth 255 > " +
-                          pattern;
-    int ok = system(command.c_str()) == 0 && readppm(pattern, picture);
-    unlink(pattern);
-    return ok;
+    return d.server.screenshot(picture);
 }
 
 int waitfordrawn(const XDisplay& d, int y0, int y1, int milliseconds, Picture* picture)

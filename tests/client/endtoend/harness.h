@@ -10,33 +10,26 @@
 #include <vector>
 
 #include "serverprocess.h"
+#include "xserver.h"
 
 // The programs and tools the tests drive; a test skips when one is missing.
 bool endtoendtoolsready(std::string* missing);
 
-// An X server of width x height at 24 bits.
+// An X server of width x height at 24 bits, and the number the client is
+// pointed at (a test may set one that does not exist).
 struct XDisplay {
-    pid_t pid = -1;
+    XServer server;
     int number = -1;
     int width = 0, height = 0;
-    XDisplay() = default;
-    XDisplay(const XDisplay&) = delete;
-    XDisplay& operator=(const XDisplay&) = delete;
-    ~XDisplay();
 };
 int startdisplay(XDisplay& d, int width, int height);
 void stopdisplay(XDisplay& d);
 
 // A screenshot: 0x00RRGGBB pixels row by row.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
+using Picture = Screenshot;
 // The whole X screen, pixel-exact. 1 on success.
 int screenshot(const XDisplay& d, Picture* picture);
-// Reads a binary PPM (maxval 255) or a PNG written by the client.
-int readppm(const std::string& path, Picture* picture);
+// Reads a PNG written by the client.
 int readpng(const std::string& path, Picture* picture);
 
 // Runs xdotool with the arguments on the display; 1 when it succeeded.
