@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "harness.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "net/protocol.h"
@@ -20,33 +21,10 @@ int startbots(BotProcess& b, const std::string& dir, const ServerProcess& server
     std::string copy = "cp '" BOT_BINARY "' '" + program + "'";
     if (system(copy.c_str()) != 0)
         return 0;
-    int out[2];
-    if (pipe(out) != 0)
-        return 0;
-    b.text.clear();
-    b.status = -1;
-    b.pid = fork();
-    if (b.pid == 0) {
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        if (chdir(dir.c_str()) != 0)
-            _exit(120);
-        std::vector<std::string> words = {program, "--port", std::to_string(server.port)};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        words.push_back("127.0.0.1");
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(121);
-    }
-    close(out[1]);
-    b.output = out[0];
-    return b.pid > 0;
+    std::vector<std::string> words = {program, "--port", std::to_string(server.port)};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    words.push_back("127.0.0.1");
+    return startprogram(b, dir, words);
 }
 
 void signalbots(const BotProcess& b, int signal)

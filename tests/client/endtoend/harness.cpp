@@ -133,15 +133,16 @@ int waitfordrawn(const XDisplay& d, int y0, int y1, int milliseconds, Picture* p
     return 0;
 }
 
-int startclient(ClientProcess& c, const std::string& dir, const XDisplay& d, const std::vector<std::string>& args)
+int startprogram(ServerProcess& p, const std::string& dir, const std::vector<std::string>& words,
+                 const std::vector<std::pair<std::string, std::string>>& environment)
 {
     int out[2];
     if (pipe(out) != 0)
         return 0;
-    c.text.clear();
-    c.status = -1;
-    c.pid = fork();
-    if (c.pid == 0) {
+    p.text.clear();
+    p.status = -1;
+    p.pid = fork();
+    if (p.pid == 0) {
         dup2(out[1], 1);
         dup2(out[1], 2);
         close(out[0]);
@@ -149,22 +150,32 @@ int startclient(ClientProcess& c, const std::string& dir, const XDisplay& d, con
         dup2(null, 0);
         if (chdir(dir.c_str()) != 0)
             _exit(120);
-        setenv("DISPLAY", displayname(d).c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1); // never a silent fall-back without the X server
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS, 0); // sanitized builds only read it
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
-        std::string program = dir + "/client.exe";
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& w : words)
+            argv.push_back(const_cast<char*>(w.c_str()));
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(121);
     }
     close(out[1]);
-    c.output = out[0];
-    return c.pid > 0;
+    p.output = out[0];
+    return p.pid > 0;
+}
+
+int startclient(ClientProcess& c, const std::string& dir, const XDisplay& d, const std::vector<std::string>& args)
+{
+    std::vector<std::string> words = {dir + "/client.exe"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"DISPLAY", displayname(d)},
+        {"SDL_VIDEODRIVER", "x11"}, // never a silent fall-back without the X server
+        {"ALSOFT_DRIVERS", "null"},
+    };
+    if (!getenv("LSAN_OPTIONS")) // sanitized builds only read it
+        environment.push_back({"LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS});
+    return startprogram(c, dir, words, environment);
 }
 
 std::string makegamefolder(const std::string& config)

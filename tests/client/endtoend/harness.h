@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 #include "serverprocess.h"
@@ -47,6 +48,10 @@ struct ClientProcess : ServerProcess {
     ClientProcess& operator=(const ClientProcess&) = delete;
     ~ClientProcess() { serverkill(*this); }
 };
+// Runs words[0] (a path) in dir with the words as its arguments and the
+// environment added; its output is read like the server's. 1 when started.
+int startprogram(ServerProcess& p, const std::string& dir, const std::vector<std::string>& words,
+                 const std::vector<std::pair<std::string, std::string>>& environment = {});
 // Starts dir/client.exe with the arguments under display d (SDL's X11
 // driver, OpenAL's null backend).
 int startclient(ClientProcess& c, const std::string& dir, const XDisplay& d, const std::vector<std::string>& args);
