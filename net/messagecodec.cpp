@@ -1,5 +1,5 @@
 // The encoder and decoder that every message description runs through.
-#include "net/messagespec.h"
+#include "net/messagelayout.h"
 
 #include <cstring>
 
@@ -44,7 +44,7 @@ uint32_t firstword(const uint8_t* bytes, size_t length)
     return readle(bytes, length < 4 ? int(length) : 4);
 }
 
-void encodefield(const FieldSpec& f, const void* record, uint8_t* out, size_t* length)
+void encodefield(const FieldLayout& f, const void* record, uint8_t* out, size_t* length)
 {
     const uint8_t* member = static_cast<const uint8_t*>(record) + f.member;
     switch (f.kind) {
@@ -71,7 +71,7 @@ void encodefield(const FieldSpec& f, const void* record, uint8_t* out, size_t* l
     }
 }
 
-int decodefield(const FieldSpec& f, TextEnd textend, const uint8_t* bytes, size_t length, void* record)
+int decodefield(const FieldLayout& f, TextEnd textend, const uint8_t* bytes, size_t length, void* record)
 {
     uint8_t* member = static_cast<uint8_t*>(record) + f.member;
     switch (f.kind) {
@@ -118,7 +118,7 @@ int decodefield(const FieldSpec& f, TextEnd textend, const uint8_t* bytes, size_
     return 0;
 }
 
-int hastext(const FormSpec& form)
+int hastext(const FormLayout& form)
 {
     for (int i = 0; i < form.fieldcount; i++)
         if (form.fields[i].kind == FIELD_TEXT)
@@ -141,7 +141,7 @@ int condholds(const FieldCond& c, const void* record)
     return 0;
 }
 
-size_t formencode(const FormSpec& form, const void* record, uint8_t* out)
+size_t formencode(const FormLayout& form, const void* record, uint8_t* out)
 {
     memset(out, 0, form.length);
     size_t length = form.length;
@@ -152,7 +152,7 @@ size_t formencode(const FormSpec& form, const void* record, uint8_t* out)
     return length;
 }
 
-int formdecode(const FormSpec& form, const uint8_t* bytes, size_t length, void* record, size_t recordsize)
+int formdecode(const FormLayout& form, const uint8_t* bytes, size_t length, void* record, size_t recordsize)
 {
     // A text needs at least its NUL, or one character where it may end with the packet.
     if (hastext(form) ? length < size_t(form.length) + 1 : length != form.length)
@@ -166,28 +166,28 @@ int formdecode(const FormSpec& form, const uint8_t* bytes, size_t length, void* 
     return 1;
 }
 
-const FormSpec* messageform(const MessageSpec& spec, const void* record)
+const FormLayout* messageform(const MessageLayout& layout, const void* record)
 {
-    for (int i = 0; i < spec.formcount; i++) {
-        const FormSpec& form = spec.forms[i];
+    for (int i = 0; i < layout.formcount; i++) {
+        const FormLayout& form = layout.forms[i];
         if (condholds(form.encodewhen[0], record) && condholds(form.encodewhen[1], record))
             return &form;
     }
     return nullptr;
 }
 
-size_t messageencode(const MessageSpec& spec, const void* record, uint8_t* out)
+size_t messageencode(const MessageLayout& layout, const void* record, uint8_t* out)
 {
-    const FormSpec* form = messageform(spec, record);
+    const FormLayout* form = messageform(layout, record);
     return form ? formencode(*form, record, out) : 0;
 }
 
-int messagedecode(const MessageSpec& spec, const uint8_t* bytes, size_t length, void* record)
+int messagedecode(const MessageLayout& layout, const uint8_t* bytes, size_t length, void* record)
 {
     if (length == 0)
         return 0;
-    for (int i = 0; i < spec.formcount; i++)
-        if (formdecode(spec.forms[i], bytes, length, record, spec.recordsize))
+    for (int i = 0; i < layout.formcount; i++)
+        if (formdecode(layout.forms[i], bytes, length, record, layout.recordsize))
             return 1;
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Game messages as plain records, with an encoder and a decoder for each,
-// made from the one description of every message (net/messagespec.h, filled
+// made from the one description of every message (net/messagelayout.h, filled
 // in by net/clienttoserver.cpp and net/servertoclient.cpp).
 //
 // Encoders write into a buffer of at least MESSAGE_MAX_BYTES and return the

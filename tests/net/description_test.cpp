@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "net/messagespec.h"
+#include "net/messagelayout.h"
 #include "net/protocol.h"
 
 namespace {
@@ -25,7 +25,7 @@ void putint(Record& r, uint16_t member, int v)
 }
 
 // A value the field can carry: within its width, its bias added.
-void randomfield(const FieldSpec& f, std::mt19937& rng, Record& r)
+void randomfield(const FieldLayout& f, std::mt19937& rng, Record& r)
 {
     switch (f.kind) {
     case FIELD_BITS:
@@ -59,7 +59,7 @@ void randomfield(const FieldSpec& f, std::mt19937& rng, Record& r)
     }
 }
 
-size_t textlength(const FormSpec& form, const Record& r)
+size_t textlength(const FormLayout& form, const Record& r)
 {
     for (int i = 0; i < form.fieldcount; i++)
         if (form.fields[i].kind == FIELD_TEXT)
@@ -69,7 +69,7 @@ size_t textlength(const FormSpec& form, const Record& r)
 
 struct Direction {
     const char* name;
-    const MessageSpec* const* specs;
+    const MessageLayout* const* layouts;
     int count;
     std::set<int> ids; // the ids this direction carries, map rows apart
 };
@@ -77,8 +77,8 @@ struct Direction {
 std::vector<Direction> directions()
 {
     return {
-        {"to the server", TO_SERVER_SPECS, TO_SERVER_SPEC_COUNT, {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 14}},
-        {"to a client", TO_CLIENT_SPECS, TO_CLIENT_SPEC_COUNT, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+        {"to the server", TO_SERVER_LAYOUTS, TO_SERVER_LAYOUT_COUNT, {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 14}},
+        {"to a client", TO_CLIENT_LAYOUTS, TO_CLIENT_LAYOUT_COUNT, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
     };
 }
 
@@ -87,12 +87,12 @@ TEST(MessageDescription, EveryFormRoundTrips)
     std::mt19937 rng(20261218);
     for (const Direction& d : directions()) {
         for (int s = 0; s < d.count; s++) {
-            const MessageSpec& spec = *d.specs[s];
-            ASSERT_LE(spec.recordsize, RECORD_BYTES);
-            for (int fi = 0; fi < spec.formcount; fi++) {
-                const FormSpec& form = spec.forms[fi];
-                SCOPED_TRACE(std::string(d.name) + ": " + spec.name + ", " + form.name);
-                EXPECT_EQ(int(form.tagvalue & 15), spec.id);
+            const MessageLayout& layout = *d.layouts[s];
+            ASSERT_LE(layout.recordsize, RECORD_BYTES);
+            for (int fi = 0; fi < layout.formcount; fi++) {
+                const FormLayout& form = layout.forms[fi];
+                SCOPED_TRACE(std::string(d.name) + ": " + layout.name + ", " + form.name);
+                EXPECT_EQ(int(form.tagvalue & 15), layout.id);
                 int tried = 0, checked = 0;
                 // Draws that make the encoder pick another form are drawn again.
                 while (checked < 50 && tried < 5000) {
@@ -101,17 +101,17 @@ TEST(MessageDescription, EveryFormRoundTrips)
                     for (int i = 0; i < form.fieldcount; i++)
                         if (condholds(form.fields[i].when, r.bytes))
                             randomfield(form.fields[i], rng, r);
-                    if (messageform(spec, r.bytes) != &form)
+                    if (messageform(layout, r.bytes) != &form)
                         continue;
                     checked++;
                     uint8_t wire[MESSAGE_MAX_BYTES];
-                    size_t n = messageencode(spec, r.bytes, wire);
+                    size_t n = messageencode(layout, r.bytes, wire);
                     ASSERT_EQ(n, form.length + textlength(form, r));
                     Record back{};
-                    ASSERT_TRUE(messagedecode(spec, wire, n, back.bytes));
-                    EXPECT_EQ(0, memcmp(r.bytes, back.bytes, spec.recordsize));
+                    ASSERT_TRUE(messagedecode(layout, wire, n, back.bytes));
+                    EXPECT_EQ(0, memcmp(r.bytes, back.bytes, layout.recordsize));
                     uint8_t again[MESSAGE_MAX_BYTES];
-                    ASSERT_EQ(messageencode(spec, back.bytes, again), n);
+                    ASSERT_EQ(messageencode(layout, back.bytes, again), n);
                     EXPECT_EQ(0, memcmp(wire, again, n));
                 }
                 EXPECT_EQ(checked, 50) << "the encoder seldom picks this form";
@@ -125,9 +125,9 @@ TEST(MessageDescription, EachDirectionDescribesExactlyItsIds)
     for (const Direction& d : directions()) {
         std::set<int> described;
         for (int s = 0; s < d.count; s++) {
-            EXPECT_EQ(d.specs[s]->direction, d.name == directions()[0].name ? TO_SERVER : TO_CLIENT)
-                << d.specs[s]->name;
-            described.insert(d.specs[s]->id);
+            EXPECT_EQ(d.layouts[s]->direction, d.name == directions()[0].name ? TO_SERVER : TO_CLIENT)
+                << d.layouts[s]->name;
+            described.insert(d.layouts[s]->id);
         }
         EXPECT_EQ(described, d.ids) << d.name;
     }

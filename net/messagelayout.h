@@ -33,7 +33,7 @@ struct FieldCond {
     int value;
 };
 
-struct FieldSpec {
+struct FieldLayout {
     FieldKind kind;
     uint8_t at;    // byte offset of the field or of its container
     uint8_t size;  // bytes of the container (FIELD_BITS, FIELD_SIGNED)
@@ -44,43 +44,43 @@ struct FieldSpec {
     FieldCond when;  // the field is present only when this holds (decoded fields come first)
 };
 
-struct FormSpec {
+struct FormLayout {
     const char* name;
     uint32_t tagmask, tagvalue; // bits of the first word (bytes 0..3) that identify the form
     uint8_t length;             // exact length; with a text, the bytes before it
     TextEnd textend;            // meaningful only when a field is a text
     FieldCond encodewhen[2];    // the encoder takes the first form whose conditions hold
-    const FieldSpec* fields;
+    const FieldLayout* fields;
     uint8_t fieldcount;
 };
 
 enum MessageDirection : uint8_t { TO_SERVER, TO_CLIENT };
 
-struct MessageSpec {
+struct MessageLayout {
     const char* name;
     MessageDirection direction;
     int id;
     size_t recordsize;
-    const FormSpec* forms;
+    const FormLayout* forms;
     int formcount;
 };
 
 // Every message of each direction.
-extern const MessageSpec* const TO_SERVER_SPECS[];
-extern const int TO_SERVER_SPEC_COUNT;
-extern const MessageSpec* const TO_CLIENT_SPECS[];
-extern const int TO_CLIENT_SPEC_COUNT;
+extern const MessageLayout* const TO_SERVER_LAYOUTS[];
+extern const int TO_SERVER_LAYOUT_COUNT;
+extern const MessageLayout* const TO_CLIENT_LAYOUTS[];
+extern const int TO_CLIENT_LAYOUT_COUNT;
 
 // The form the encoder uses for the record, nullptr when none fits.
-const FormSpec* messageform(const MessageSpec& spec, const void* record);
+const FormLayout* messageform(const MessageLayout& layout, const void* record);
 // Writes the record's bytes (out holds MESSAGE_MAX_BYTES): the exact length,
 // or 0 when no form fits. Fields are masked to their widths, texts cut.
-size_t messageencode(const MessageSpec& spec, const void* record, uint8_t* out);
+size_t messageencode(const MessageLayout& layout, const void* record, uint8_t* out);
 // 1 with the record filled from the first form the packet matches in tag and
 // length with every slot in range and every text ended as its form requires;
 // 0 otherwise (the record is then undefined). Nothing past length is read.
-int messagedecode(const MessageSpec& spec, const uint8_t* bytes, size_t length, void* record);
+int messagedecode(const MessageLayout& layout, const uint8_t* bytes, size_t length, void* record);
 // A form alone, for tests and fuzzers.
-size_t formencode(const FormSpec& form, const void* record, uint8_t* out);
-int formdecode(const FormSpec& form, const uint8_t* bytes, size_t length, void* record, size_t recordsize);
+size_t formencode(const FormLayout& form, const void* record, uint8_t* out);
+int formdecode(const FormLayout& form, const uint8_t* bytes, size_t length, void* record, size_t recordsize);
 int condholds(const FieldCond& c, const void* record);
