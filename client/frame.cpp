@@ -45,7 +45,7 @@ int framegate()
     if (d < 0)
         d = -d;
     if (d < FRAME_SECONDS) {
-        sleepms(1);
+        sleepbefore(FRAME_SECONDS - d);
         return 0;
     }
     framedelta = d;

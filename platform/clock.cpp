@@ -32,6 +32,16 @@ void sleepms(int milliseconds)
     }
 }
 
+void sleepbefore(float dueinseconds)
+{
+    long nanoseconds = 1000000L;
+    if (dueinseconds < 0.001f)
+        nanoseconds = dueinseconds > 0 ? long(dueinseconds * 1e9f) : 0;
+    timespec ts{0, nanoseconds};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
 int64_t wallseconds()
 {
     return int64_t(time(nullptr));

@@ -16,6 +16,11 @@ int64_t clockcounter();
 
 void sleepms(int milliseconds);
 
+// The wait of a loop that runs at most 60 times a second: 1 ms, or less when
+// the next turn is due sooner. Whole-millisecond sleeps alone overshoot every
+// deadline and hold such a loop near 58 turns a second.
+void sleepbefore(float dueinseconds);
+
 // Calendar time in whole seconds (the server's wall clock).
 int64_t wallseconds();
 

@@ -163,7 +163,7 @@ int serverloop()
         float now = gametime;
         float dt = fabsf(now - server.previoustick);
         if (dt < TICK_SECONDS) {
-            sleepms(1);
+            sleepbefore(TICK_SECONDS - dt);
             continue;
         }
         server.now = now;
