@@ -18,8 +18,8 @@ struct SpanSource {
     const int32_t* table;
     uint32_t lastray;
 
-    SpanSource()
-        : rays(raybuffer), lastentry(uint32_t(raycapacity - 1)), table(view.raytable), lastray(uint32_t(view.nrays))
+    explicit SpanSource(const Fan& fan)
+        : rays(raybuffer), lastentry(uint32_t(raycapacity - 1)), table(fan.raytable), lastray(uint32_t(fan.nrays))
     {
     }
     // Entry of the ray in slot r for selector s, kept inside the buffer whatever the
@@ -108,9 +108,9 @@ struct RowDepth {
 
 } // namespace
 
-void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int32_t prefetch)
+void drawacrossrays(const Fan& fan, int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int32_t prefetch)
 {
-    const SpanSource source;
+    const SpanSource source(fan);
     const RowDepth row(y);
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
@@ -136,11 +136,13 @@ void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int
     }
 }
 
-void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de)
+void drawalongrays(Fan& fan, int x0, int y, int x1, int32_t e, int32_t de)
 {
     if (x0 >= x1)
         return;
-    const SpanSource source;
+    const SpanSource source(fan);
+    int32_t* const ucol = fan.ucol;
+    const int32_t* const ducol = fan.ducol;
     const RowDepth row(y);
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
@@ -176,4 +178,10 @@ void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de)
         row.at(x, &px, &py);
         drawfour(pixel, zoffset, e4, px, py, count);
     }
+}
+
+void stepalongrays(Fan& fan, int x0, int x1)
+{
+    for (int x = x0; x < x1; x++)
+        fan.ucol[x] = int32_t(uint32_t(fan.ucol[x]) + uint32_t(fan.ducol[x]));
 }
