@@ -28,8 +28,8 @@ struct Fan {
     // coordinate (j + 1) * 65536 and sits in slot j + 1, slot 0 repeats ray
     // 0, so that the fan coordinate plus half a ray picks the nearest ray.
     int32_t raytable[MAX_RAYS + 1];
-    // Left and right regions: each column's fan coordinate on the row it
-    // draws next, and its step from row to row.
+    // Left and right regions: the fan coordinate of column x on row y is
+    // ucol[x] + y * ducol[x] (modulo 2^32).
     int32_t ucol[MAX_XRES], ducol[MAX_XRES];
 };
 
@@ -40,10 +40,7 @@ constexpr int32_t RAY_ROUNDING = 0x8000;
 // Span drawers: pixels x0 <= x < x1 of row y. drawacrossrays keeps the entry
 // selector e and steps the fan coordinate u by du, and asks the cache for
 // the entries prefetch entries further along each ray (where the rows drawn
-// next will read); drawalongrays takes each column's ray from fan.ucol,
-// steps those to the next row, and steps the selector by de.
-// stepalongrays steps the columns without drawing (another region owns
-// their pixels on this row).
+// next will read); drawalongrays takes each column's fan coordinate from
+// fan.ucol and fan.ducol and steps the selector by de.
 void drawacrossrays(const Fan& fan, int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int32_t prefetch);
-void drawalongrays(Fan& fan, int x0, int y, int x1, int32_t e, int32_t de);
-void stepalongrays(Fan& fan, int x0, int x1);
+void drawalongrays(const Fan& fan, int x0, int y, int x1, int32_t e, int32_t de);

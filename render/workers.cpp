@@ -102,17 +102,17 @@ private:
     bool stopping = false; // guarded by sleep
 
     // Claims and runs chunks of job number, from thread self's share first,
-    // until none is left.
+    // until none is left; counts them done once, at the end, since every
+    // count is a write to a cache line all threads share.
     void runclaimed(uint32_t number, int self)
     {
         Job& job = jobs[number % JOB_SLOTS];
         const int n = threads();
+        int ran = 0;
         for (int k = 0; k < n; k++) {
             std::atomic<uint64_t>& cursor = shares[(self + k) % n].word;
             uint64_t seen = cursor.load(std::memory_order_acquire);
-            for (;;) {
-                if (uint32_t(seen >> 32) != number)
-                    return;
+            while (uint32_t(seen >> 32) == number) {
                 int next = int(seen & 0xFFFF), end = int(seen >> 16 & 0xFFFF);
                 if (next >= end)
                     break;
@@ -120,10 +120,12 @@ private:
                                                   std::memory_order_acquire))
                     continue;
                 job.body.load(std::memory_order_relaxed)(job.context.load(std::memory_order_relaxed), next);
-                job.done.fetch_add(1, std::memory_order_release);
+                ran++;
                 seen = cursor.load(std::memory_order_acquire);
             }
         }
+        if (ran)
+            job.done.fetch_add(ran, std::memory_order_release);
     }
 
     // A frame hands out several jobs back to back: a worker spins a little
