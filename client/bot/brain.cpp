@@ -24,6 +24,9 @@ constexpr float AIM_COUNT = 0.002f;   // with the sight up
 constexpr float THROW_LOOK = 0.25f;   // seconds between looks for a group to throw at
 constexpr float THROW_PAUSE = 5;      // seconds from a throw to the next look
 constexpr float THROW_AIM = 0.03f;    // radians off the plan at which the pin comes out
+// The plan is kept for this long before the throw, so that the view settles
+// on it and the server has the final look direction.
+constexpr float THROW_SETTLE = 0.3f;
 constexpr float CLOSE_IN = 40;        // voxels: farther targets are walked at
 constexpr float GROUP_CLOSE_IN = 28;  // with a grenade for a group, within its throw
 // The longest a throw takes: the tool change, the aim and the pin's fuse.
@@ -277,7 +280,10 @@ void throwgrenade(BotMind& m, const PlayerState& p)
     hold(KEY_W, 0);
     button(MOUSE_RIGHT, 0);
     choosetoolkey(p, TOOL_GRENADE);
-    if (m.target >= 0 && client.now >= m.planat + LOOK_INTERVAL) {
+    // The fuse a throw now would carry: the release reaches the tool in the
+    // next frame.
+    float left = p.toolbusyuntil != 0 ? p.toolbusyuntil - client.now - client.dt : GRENADE_FUSE;
+    if (m.target >= 0 && client.now >= m.planat + LOOK_INTERVAL && left > m.plan.fuse + THROW_SETTLE) {
         m.planat = client.now;
         ThrowPlan fresh;
         if (planthrow(p, m.target, &fresh))
@@ -295,9 +301,7 @@ void throwgrenade(BotMind& m, const PlayerState& p)
         button(MOUSE_LEFT, m.pinning);
         return;
     }
-    // The release reaches the tool in the next frame, which throws with the
-    // fuse left then.
-    if (p.toolbusyuntil - client.now - client.dt > m.plan.fuse) {
+    if (left > m.plan.fuse) {
         button(MOUSE_LEFT, 1);
         return;
     }
@@ -351,7 +355,7 @@ void fight(BotMind& m, const PlayerState& p)
     }
     hold(KEY_A, m.strafe < 0);
     hold(KEY_D, m.strafe > 0);
-    hold(KEY_W, flat > (m.grouped && p.grenades > 0 ? GROUP_CLOSE_IN : CLOSE_IN));
+    hold(KEY_W, flat > (m.grouped ? GROUP_CLOSE_IN : CLOSE_IN));
 }
 
 void sight(BotMind& m, const PlayerState& p)
@@ -366,7 +370,7 @@ void sight(BotMind& m, const PlayerState& p)
         m.aimerror[0] = randomspread(m) * AIM_ERROR[m.skill] * 3;
         m.aimerror[1] = randomspread(m) * AIM_ERROR[m.skill] * 2;
     }
-    m.grouped = groupsize(p, m.target) >= 2;
+    m.grouped = p.grenades > 0 && groupsize(p, m.target) >= 2;
 }
 
 void play(BotMind& m, const PlayerState& p)

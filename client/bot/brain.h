@@ -38,7 +38,7 @@ struct BotMind {
     int swing;          // digging: the swing under way
     float digheading;   // digging: where this swing aims
     float nextbuild;
-    int grouped;        // grenades: the target stands in a group
+    int grouped;        // grenades: one in hand and the target stands in a group
     float nextthrow;    // grenades: the next look for a group
     ThrowPlan plan;     // grenades: the throw under way
     float planat;       // grenades: when the plan was made

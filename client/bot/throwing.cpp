@@ -29,6 +29,12 @@ constexpr float FIRST_PITCH = 0.5f;
 constexpr float PITCH_STEP = 0.05f;
 constexpr int PITCHES = 31;
 
+// How far off the view may be at the throw (the mouse turns in steps, the
+// server has the look of the last tenth of a second): a plan must hold for
+// throws this much off in pitch and heading, which a run of bounces rarely
+// does.
+constexpr float AIM_SLACK = 0.01f;
+
 struct Group {
     int members;
     float middle[3]; // the members' eyes, averaged
@@ -67,6 +73,31 @@ int reached(const Group& g, const float point[3])
     return n;
 }
 
+void throwfrom(const float eye[3], float heading, float pitch, Grenade* g)
+{
+    *g = Grenade{};
+    for (int a = 0; a < 3; a++)
+        g->pos[a] = eye[a];
+    g->vel[0] = std::cos(pitch) * std::cos(heading);
+    g->vel[1] = std::cos(pitch) * std::sin(heading);
+    g->vel[2] = std::sin(pitch);
+}
+
+// The throws a little off the plan still go off near the aim point.
+int holdsoff(const float eye[3], float heading, float pitch, int steps, const float aim[3])
+{
+    static constexpr float OFF[4][2] = {{AIM_SLACK, 0}, {-AIM_SLACK, 0}, {0, AIM_SLACK}, {0, -AIM_SLACK}};
+    for (const float* off : OFF) {
+        Grenade g;
+        throwfrom(eye, heading + off[0], pitch + off[1], &g);
+        for (int step = 0; step < steps; step++)
+            grenadestep(&g, FLIGHT_STEP);
+        if (distance2(g.pos, aim) > LARGEST_MISS * LARGEST_MISS)
+            return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 int groupsize(const PlayerState& me, int target)
@@ -92,12 +123,8 @@ int planthrow(const PlayerState& me, int target, ThrowPlan* plan)
     int found = 0;
     for (int k = 0; k < PITCHES; k++) {
         float pitch = FIRST_PITCH - PITCH_STEP * float(k);
-        Grenade g{};
-        for (int a = 0; a < 3; a++)
-            g.pos[a] = me.eye[a];
-        g.vel[0] = std::cos(pitch) * std::cos(heading);
-        g.vel[1] = std::cos(pitch) * std::sin(heading);
-        g.vel[2] = std::sin(pitch);
+        Grenade g;
+        throwfrom(me.eye, heading, pitch, &g);
         for (int step = 1; float(step) * FLIGHT_STEP <= LONGEST_FUSE; step++) {
             grenadestep(&g, FLIGHT_STEP);
             float fuse = float(step) * FLIGHT_STEP;
@@ -107,7 +134,7 @@ int planthrow(const PlayerState& me, int target, ThrowPlan* plan)
             float speed = std::sqrt(g.vel[0] * g.vel[0] + g.vel[1] * g.vel[1] + g.vel[2] * g.vel[2]) * 32;
             float score = miss + speed * FUSE_ERROR + ENEMY_DRIFT * fuse;
             if (miss > LARGEST_MISS || score >= best || distance2(g.pos, me.eye) < SAFE_DISTANCE * SAFE_DISTANCE ||
-                reached(group, g.pos) < 2)
+                reached(group, g.pos) < 2 || !holdsoff(me.eye, heading, pitch, step, aim))
                 continue;
             best = score;
             found = 1;

@@ -278,6 +278,10 @@ TEST_F(BotGame, TwoTeamsOfFourPlayUntilOneWins)
             team[p.team]++;
     EXPECT_EQ(team[0], 4) << bots.text;
     EXPECT_EQ(team[1], 4);
+    int grenades = 0;
+    for (const PlayerLog& p : log.players)
+        grenades += p.grenades;
+    std::printf("The round took %zu kills and %d grenades\n", size_t(log.kills), grenades);
     ASSERT_EQ(log.wins, 1) << "no team won\n" << bots.text;
     EXPECT_TRUE(log.winnerteam == 0 || log.winnerteam == 1);
     clientclose(watcher);

@@ -16,8 +16,9 @@
 
 namespace {
 
-constexpr int THROWER = 0; // on Blue, at (100, 256) on flat ground
+constexpr int THROWER = 0; // on Blue
 constexpr int FULL_HEALTH = 100;
+constexpr float MOUSE_STEP = 0.004f; // radians the view turns by one mouse count
 
 int flatground(int, int)
 {
@@ -27,6 +28,12 @@ int flatground(int, int)
 int trench(int x, int)
 {
     return x >= 106 && x <= 135 ? 44 : 40;
+}
+
+// The trench of the game test, 16 wide across x 200..215.
+int widetrench(int x, int)
+{
+    return x >= 200 && x <= 215 ? 44 : 40;
 }
 
 struct Standing {
@@ -41,6 +48,7 @@ struct Case {
     std::vector<Standing> others; // slots 1.., the first one is the target
     int wall;                     // a wall 20 high across x = 110
     int throws;
+    float from[2] = {100.5f, 256.5f}; // where the thrower stands
 };
 
 void place(const Case& c)
@@ -52,7 +60,10 @@ void place(const Case& c)
         players[i].connected = 0;
     client.localplayer = THROWER;
     playerinit(THROWER, TOOL_GUN, 0, 0, 0, SPAWN_BLOCK_COLOR, "Bot1");
-    playerspawn(THROWER, 100, 256);
+    playerspawn(THROWER, int(c.from[0]), int(c.from[1]));
+    PlayerState& me = players[THROWER];
+    me.pos[0] = me.eye[0] = c.from[0];
+    me.pos[1] = me.eye[1] = c.from[1];
     for (size_t k = 0; k < c.others.size(); k++) {
         int slot = int(k) + 1;
         playerinit(slot, TOOL_GUN, 0, c.others[k].team, 0, SPAWN_BLOCK_COLOR, "other");
@@ -61,13 +72,15 @@ void place(const Case& c)
     }
 }
 
-// The throw as the server carries it out: the grenade leaves the thrower's
-// eye along its look, flies a step each tick and goes off when its fuse ends.
-Grenade thrown(const ThrowPlan& plan)
+// The throw as the server carries it out, the look off the plan by pitchoff
+// (the mouse turns the view in steps): the grenade leaves the thrower's eye
+// along its look, flies a step each tick and goes off when its fuse ends.
+Grenade thrown(const ThrowPlan& plan, float pitchoff)
 {
     PlayerState& p = players[THROWER];
-    float look[3] = {std::cos(plan.pitch) * std::cos(plan.heading), std::cos(plan.pitch) * std::sin(plan.heading),
-                     std::sin(plan.pitch)};
+    float pitch = plan.pitch + pitchoff;
+    float look[3] = {std::cos(pitch) * std::cos(plan.heading), std::cos(pitch) * std::sin(plan.heading),
+                     std::sin(pitch)};
     playersetlook(THROWER, look);
     p.vel[0] = p.vel[1] = p.vel[2] = 0;
     gametime = 100;
@@ -85,6 +98,8 @@ TEST(BotThrow, AtGroupsOfEnemiesInRangeOnly)
         {"three enemies 30 away", flatground, {{1, 130, 256}, {1, 131, 260}, {1, 129, 252}}, 0, 1},
         {"two enemies 12 away", flatground, {{1, 112, 255}, {1, 112, 258}}, 0, 1},
         {"two enemies down in a trench", trench, {{1, 120, 254}, {1, 121, 258}}, 0, 1},
+        {"two enemies in a narrower trench, seen over its edge", widetrench, {{1, 208, 297}, {1, 208, 301}}, 0, 1,
+         {190.98f, 299.02f}},
         {"a lone enemy", flatground, {{1, 120, 256}}, 0, 0},
         {"two enemies 60 away, beyond a throw", flatground, {{1, 160, 254}, {1, 160, 258}}, 0, 0},
         {"two enemies 5 away, too close to the thrower", flatground, {{1, 105, 254}, {1, 105, 258}}, 0, 0},
@@ -104,14 +119,18 @@ TEST(BotThrow, AtGroupsOfEnemiesInRangeOnly)
             continue;
         EXPECT_GT(plan.fuse, 0.0f);
         EXPECT_LT(plan.fuse, GRENADE_FUSE);
-        Grenade g = thrown(plan);
-        for (size_t k = 0; k < c.others.size(); k++)
-            EXPECT_GE(grenadedamage(&g, int(k) + 1), FULL_HEALTH)
-                << "enemy " << k + 1 << " survives the grenade at (" << g.pos[0] << ", " << g.pos[1] << ", "
-                << g.pos[2] << ")";
-        EXPECT_LT(grenadedamage(&g, THROWER), FULL_HEALTH / 2) << "the thrower hurts itself";
-        float off = std::hypot(g.pos[0] - plan.at[0], g.pos[1] - plan.at[1]);
-        EXPECT_LT(off, 1.0f) << "the grenade went off elsewhere than planned";
+        for (float pitchoff : {0.0f, -MOUSE_STEP, MOUSE_STEP}) {
+            Grenade g = thrown(plan, pitchoff);
+            for (size_t k = 0; k < c.others.size(); k++)
+                EXPECT_GE(grenadedamage(&g, int(k) + 1), FULL_HEALTH)
+                    << "enemy " << k + 1 << " survives the grenade at (" << g.pos[0] << ", " << g.pos[1] << ", "
+                    << g.pos[2] << "), the look " << pitchoff << " off the plan";
+            EXPECT_LT(grenadedamage(&g, THROWER), FULL_HEALTH / 2) << "the thrower hurts itself";
+            if (pitchoff == 0) {
+                EXPECT_LT(std::hypot(g.pos[0] - plan.at[0], g.pos[1] - plan.at[1]), 1.0f)
+                    << "the grenade went off elsewhere than planned";
+            }
+        }
     }
 }
 
