@@ -38,7 +38,7 @@ int widetrench(int x, int)
 
 struct Standing {
     int team;
-    int x, y;
+    float x, y; // a place in a column, where its players stand
     int alive = 1;
 };
 
@@ -48,7 +48,7 @@ struct Case {
     std::vector<Standing> others; // slots 1.., the first one is the target
     int wall;                     // a wall 20 high across x = 110
     int throws;
-    float from[2] = {100.5f, 256.5f}; // where the thrower stands
+    float from[3] = {100.5f, 256.5f, 37.6f}; // the thrower's eye
 };
 
 void place(const Case& c)
@@ -62,12 +62,14 @@ void place(const Case& c)
     playerinit(THROWER, TOOL_GUN, 0, 0, 0, SPAWN_BLOCK_COLOR, "Bot1");
     playerspawn(THROWER, int(c.from[0]), int(c.from[1]));
     PlayerState& me = players[THROWER];
-    me.pos[0] = me.eye[0] = c.from[0];
-    me.pos[1] = me.eye[1] = c.from[1];
+    for (int a = 0; a < 3; a++)
+        me.pos[a] = me.eye[a] = c.from[a];
     for (size_t k = 0; k < c.others.size(); k++) {
         int slot = int(k) + 1;
         playerinit(slot, TOOL_GUN, 0, c.others[k].team, 0, SPAWN_BLOCK_COLOR, "other");
-        playerspawn(slot, c.others[k].x, c.others[k].y);
+        playerspawn(slot, int(c.others[k].x), int(c.others[k].y));
+        players[slot].pos[0] = players[slot].eye[0] = c.others[k].x;
+        players[slot].pos[1] = players[slot].eye[1] = c.others[k].y;
         players[slot].alive = c.others[k].alive;
     }
 }
@@ -98,8 +100,8 @@ TEST(BotThrow, AtGroupsOfEnemiesInRangeOnly)
         {"three enemies 30 away", flatground, {{1, 130, 256}, {1, 131, 260}, {1, 129, 252}}, 0, 1},
         {"two enemies 12 away", flatground, {{1, 112, 255}, {1, 112, 258}}, 0, 1},
         {"two enemies down in a trench", trench, {{1, 120, 254}, {1, 121, 258}}, 0, 1},
-        {"two enemies in a narrower trench, seen over its edge", widetrench, {{1, 208, 297}, {1, 208, 301}}, 0, 1,
-         {190.98f, 299.02f}},
+        {"two enemies in a narrower trench, seen over its edge", widetrench, {{1, 208.5f, 297.81f}, {1, 208.5f, 301.81f}}, 0, 1,
+         {190.98f, 299.02f, 37.74f}},
         {"a lone enemy", flatground, {{1, 120, 256}}, 0, 0},
         {"two enemies 60 away, beyond a throw", flatground, {{1, 160, 254}, {1, 160, 258}}, 0, 0},
         {"two enemies 5 away, too close to the thrower", flatground, {{1, 105, 254}, {1, 105, 258}}, 0, 0},
