@@ -54,6 +54,8 @@ void readgamelog(TestClient& c, GameLog& log)
                 if (s.hasname)
                     p.name = s.name;
                 p.team = s.x >= 256 ? 1 : 0;
+                p.spawncolumn[0] = s.x;
+                p.spawncolumn[1] = s.y;
                 p.tool = TOOL_GUN;
             }
             break;
@@ -77,13 +79,25 @@ void readgamelog(TestClient& c, GameLog& log)
                 break;
             if (b.action == BLOCK_REMOVE_COLUMN3)
                 log.digs++;
+            else if (b.action == BLOCK_REMOVE_BOX3)
+                log.craters.push_back(Crater{b.x, b.y, b.z});
             else if (b.action == BLOCK_BUILD && b.builder >= 0 && b.builder < 32)
                 log.players[b.builder].builds++;
             break;
         }
-        case MSG_KILL:
+        case MSG_KILL: {
             log.kills++;
+            KillMessage k;
+            if (decodekill(bytes, n, &k) && k.victim >= 0 && k.victim < 32)
+                log.players[k.victim].killedby = k.killer;
             break;
+        }
+        case MSG_GRENADE: {
+            GrenadeMessage g;
+            if (decodegrenade(bytes, n, &g) && g.slot >= 0 && g.slot < 32)
+                log.players[g.slot].grenades++;
+            break;
+        }
         case MSG_OBJECTIVE: {
             ObjectiveMessage o;
             if (decodeobjective(bytes, n, &o) && o.code == OBJ_CAPTURE && o.win) {

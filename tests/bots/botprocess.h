@@ -29,13 +29,20 @@ struct PlayerLog {
     std::string name;
     int team = -1;
     std::vector<std::vector<float>> positions;
+    int spawncolumn[2] = {-1, -1}; // x, y of its last spawn
     int tool = 3; // TOOL_GUN: a spawn hands out the gun
     int shots = 0; // trigger presses while holding the gun
     int builds = 0;
+    int grenades = 0;  // grenades thrown (their relays)
+    int killedby = -1; // slot credited with its last death, -1 none
+};
+struct Crater {
+    int x, y, z; // the voxel a grenade went off in
 };
 struct GameLog {
     PlayerLog players[32];
     int digs = 0;   // dig relays carry no slot
+    std::vector<Crater> craters; // in the order they came
     int kills = 0;
     int wins = 0;
     int winnerteam = -1;
