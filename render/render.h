@@ -75,10 +75,20 @@ struct RayEntry {
 };
 static_assert(sizeof(RayEntry) == 8);
 
-// Bytes the client allocates for the ray buffer.
+// Ray entries any one view region may use: what drawing the regions one
+// at a time needs.
+inline size_t rayregionentries(int width, int height)
+{
+    return (((size_t(width) * size_t(height) * 27) >> 1) + 7) / sizeof(RayEntry);
+}
+
+// Bytes the client allocates for the ray buffer (any alignment): room for
+// two regions, so that several threads can cast the rays of every region of
+// most views in one job, instead of overwriting the entries another thread
+// has just drawn from.
 inline size_t raybufferbytes(int width, int height)
 {
-    return ((size_t(width) * size_t(height) * 27) >> 1) + 7;
+    return 2 * rayregionentries(width, height) * sizeof(RayEntry) + 7;
 }
 
 // Start-up tables.

@@ -16,6 +16,7 @@
 ViewState view;
 RayEntry* raybuffer;
 size_t raycapacity;
+size_t regioncapacity;
 
 namespace {
 
@@ -146,7 +147,7 @@ void planfan(Region& r, int n, double start, double end, double edge)
             planrowray(view.vx, view.vy, at, edge, &a, &b, &ray);
         else
             plancolumnray(view.vx, view.vy, edge, at, &a, &b, &ray);
-        if (size_t(ray.n) + 1 > raycapacity - used) {
+        if (size_t(ray.n) + 1 > regioncapacity - used) {
             // Out of buffer: the remaining rays reuse the last one's entries.
             for (int k = j; k < n; k++)
                 table[k + 1] = j ? table[j] : 0;
@@ -624,6 +625,10 @@ void renderview()
     if (!scanprepare())
         return;
     raystep = clampint(raystep, 1, MAX_RAYSTEP);
+    // A region casts what it could with the buffer to itself whatever the
+    // buffer's size, so the picture does not depend on how many regions
+    // share it.
+    regioncapacity = std::min(raycapacity, rayregionentries(xres, yres));
     const ViewCamera& c = viewcamera;
     ViewState& v = view;
     v.dirsign = scancontext.dirsign;

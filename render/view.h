@@ -19,7 +19,8 @@ struct ViewState {
 extern ViewState view;
 
 extern RayEntry* raybuffer;
-extern size_t raycapacity; // entries
+extern size_t raycapacity;   // entries
+extern size_t regioncapacity; // entries one region may use, at most raycapacity
 
 // One region's fan of rays as the span drawers read it.
 struct Fan {

@@ -73,7 +73,7 @@ BENCHMARK(BM_renderview)
     ->Args({1280, 1024, 60, 2})
     ->Args({1280, 1024, 60, 4})
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
 // Writes every colour word and every depth float once: what any renderer of
@@ -103,7 +103,7 @@ BENCHMARK(BM_fillfloor)
     ->Args({800, 600})
     ->Args({1280, 1024})
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
 // An 800 x 600 RGBA picture: a rendered view of the world with a fading
@@ -179,7 +179,7 @@ void BM_inflateonly(benchmark::State& state)
         benchmark::DoNotOptimize(result);
     }
 }
-BENCHMARK(BM_inflateonly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_inflateonly)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 void BM_pngdecode(benchmark::State& state)
 {
@@ -192,6 +192,6 @@ void BM_pngdecode(benchmark::State& state)
     }
     state.counters["file_kb"] = double(file.size()) / 1024;
 }
-BENCHMARK(BM_pngdecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_pngdecode)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 } // namespace

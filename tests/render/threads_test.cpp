@@ -1,7 +1,7 @@
 // renderview on several threads against the same frame on one: colour and
 // depth bit for bit, over cameras of every pitch, roll, ray step and focal
-// length at both screen sizes, near the map's edges too. The ThreadSanitizer
-// build runs these tests as well.
+// length at both screen sizes and two ray buffer sizes, near the map's edges
+// too. The ThreadSanitizer build runs these tests as well.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -54,11 +54,11 @@ struct RenderThreads : testing::Test {
     std::vector<uint8_t> rays;
     std::vector<uint32_t> pixels;
 
-    void screen(int width, int height)
+    void screen(int width, int height, size_t raybytes)
     {
         xres = width;
         yres = height;
-        rays.assign(raybufferbytes(width, height), 0);
+        rays.assign(raybytes, 0);
         setraybuffer(rays.data(), rays.size());
         pixels.assign(size_t(width) * height, MARKER);
         voxsetframebuffer(width * 4, pixels.data());
@@ -118,12 +118,21 @@ std::vector<Camera> cameras(int count, uint32_t seed)
 
 TEST_F(RenderThreads, EveryThreadCountDrawsTheSingleThreadedPicture)
 {
-    const int SIZES[][2] = {{800, 600}, {1280, 1024}};
+    // The client's buffer holds the rays of most views at once; one that
+    // holds a single region's makes the threads cast and draw the regions
+    // in groups, reusing the entries of the group before.
+    struct Screen {
+        int width, height;
+        bool regionbuffer;
+    };
+    const Screen SCREENS[] = {{800, 600, false}, {1280, 1024, false}, {1280, 1024, true}};
     const int THREADS[] = {2, 4, 3, 8};
     int compared = 0;
-    for (const auto& size : SIZES) {
-        screen(size[0], size[1]);
-        std::vector<Camera> list = cameras(CAMERAS_PER_SIZE, uint32_t(size[0]));
+    for (const Screen& size : SCREENS) {
+        screen(size.width, size.height,
+               size.regionbuffer ? rayregionentries(size.width, size.height) * sizeof(RayEntry)
+                                 : raybufferbytes(size.width, size.height));
+        std::vector<Camera> list = cameras(CAMERAS_PER_SIZE, uint32_t(size.width) + size.regionbuffer);
         for (size_t i = 0; i < list.size(); i++) {
             Camera c = list[i];
             c.focal = i % 4 == 3 ? xres : xres / 2;
@@ -145,7 +154,7 @@ TEST_F(RenderThreads, EveryThreadCountDrawsTheSingleThreadedPicture)
             compared++;
         }
     }
-    EXPECT_GT(compared, CAMERAS_PER_SIZE); // most cameras are in air
+    EXPECT_GT(compared, 3 * CAMERAS_PER_SIZE / 2); // most cameras are in air
 }
 
 TEST(RenderWorkers, EveryChunkRunsOnceAndTheCountIsASetting)
