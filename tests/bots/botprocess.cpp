@@ -47,6 +47,12 @@ void readgamelog(TestClient& c, GameLog& log)
                 log.players[v.slot].positions.push_back({v.v[0], v.v[1], v.v[2]});
             break;
         }
+        case MSG_ORIENTATION: {
+            VectorMessage v;
+            if (decodeorientation(bytes, n, &v) && v.slot >= 0 && v.slot < 32)
+                log.players[v.slot].look = {v.v[0], v.v[1], v.v[2]};
+            break;
+        }
         case MSG_SPAWN: {
             SpawnMessage s;
             if (decodespawn(bytes, n, &s) && s.slot >= 0 && s.slot < 32) {
@@ -55,6 +61,8 @@ void readgamelog(TestClient& c, GameLog& log)
                     p.name = s.name;
                 p.team = s.x >= 256 ? 1 : 0;
                 p.tool = TOOL_GUN;
+                p.alive = 1;
+                p.spawn = {float(s.x) + 0.5f, float(s.y) + 0.5f};
             }
             break;
         }
@@ -81,9 +89,13 @@ void readgamelog(TestClient& c, GameLog& log)
                 log.players[b.builder].builds++;
             break;
         }
-        case MSG_KILL:
+        case MSG_KILL: {
+            KillMessage k;
+            if (decodekill(bytes, n, &k) && k.victim >= 0 && k.victim < 32)
+                log.players[k.victim].alive = 0;
             log.kills++;
             break;
+        }
         case MSG_OBJECTIVE: {
             ObjectiveMessage o;
             if (decodeobjective(bytes, n, &o) && o.code == OBJ_CAPTURE && o.win) {

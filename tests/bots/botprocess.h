@@ -23,12 +23,18 @@ int startbots(BotProcess& b, const std::string& dir, const ServerProcess& server
               const std::vector<std::string>& arguments);
 void signalbots(const BotProcess& b, int signal);
 
-// What the watcher saw: per slot, the name of its spawn, the positions it
-// was reported at, its tool, and the actions it took.
+// What the watcher saw: per slot, the name of its spawn, the middle of the
+// column of its last spawn, the positions it was reported at, the last look
+// direction relayed (only players within 128
+// voxels of the watcher's get them), whether it lives, its tool, and the
+// actions it took.
 struct PlayerLog {
     std::string name;
     int team = -1;
+    std::vector<float> spawn;
     std::vector<std::vector<float>> positions;
+    std::vector<float> look;
+    int alive = 0;
     int tool = 3; // TOOL_GUN: a spawn hands out the gun
     int shots = 0; // trigger presses while holding the gun
     int builds = 0;
