@@ -498,7 +498,7 @@ Sighting lookat(Painter& painter, const Scene& scene, const Picture& shot)
     Box around = {target.box.x0 - side, target.box.y0 - side, target.box.x1 + side, target.box.y1 + side};
     s.meaningful = s.expected.count >= 120;
     for (size_t i = 1; i < bodies.size(); i++)
-        if (bodies[i].blob.count && boxesmeet(bodies[i].box, around))
+        if (bodies[i].blob.count && boxesmeet(bodies[i].box, target.box))
             s.meaningful = 0;
     s.seen = differing(world, shot, target.box, shot);
     for (int y = 0; y < HEIGHT; y++)
@@ -611,10 +611,12 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
             continue;
         }
         // Right after the bot's next position, the screen.
-        size_t known = log.players[bot].positions.size();
-        for (int waited = 0; waited < 1500 && log.players[bot].positions.size() == known; waited += 10)
+        size_t known[32];
+        for (int i = 0; i < 32; i++)
+            known[i] = log.players[i].positions.size();
+        for (int waited = 0; waited < 1500 && log.players[bot].positions.size() == known[bot]; waited += 10)
             pump(10);
-        if (log.players[bot].positions.size() == known) {
+        if (log.players[bot].positions.size() == known[bot]) {
             skipped.nonews++;
             continue;
         }
@@ -646,7 +648,9 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
                 std::copy(p.look.begin(), p.look.end(), b.look);
             scene.bodies.push_back(b);
         };
-        addbody(bot, log.players[bot].positions[known], RUN_SPEED * float(taken - arrived + 20) / 1000);
+        // Every player's position of the second comes in the same tick.
+        float moved = RUN_SPEED * float(taken - arrived + 20) / 1000;
+        addbody(bot, log.players[bot].positions[known[bot]], moved);
         for (int i = 0; i < 32; i++) {
             const PlayerLog& p = log.players[i];
             if (i == bot || i == self || !p.alive)
@@ -654,7 +658,8 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
             if (i == watcherslot() && !p.spawn.empty())
                 addbody(i, {p.spawn[0], p.spawn[1], eye[2]}, 1);
             else if (!p.positions.empty())
-                addbody(i, p.positions.back(), RUN_SPEED * 1.5f);
+                addbody(i, p.positions.size() > known[i] ? p.positions[known[i]] : p.positions.back(),
+                        p.positions.size() > known[i] ? moved : RUN_SPEED * 1.5f);
         }
         Sighting s = lookat(painter, scene, shot);
         if (!s.meaningful) {
