@@ -18,6 +18,7 @@
 #include "net/messages.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
+#include "simulation/grenade.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
 #include "world/edit.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int CHAT_KIND_SYSTEM = 4;
-constexpr float GRENADE_FUSE_LONGEST = 3.0f; // seconds; the server relays no longer fuse
 constexpr int REVEAL_SECONDS = 60;
 
 // Generous bounds around the world: a player stands at most a few voxels
@@ -155,7 +155,7 @@ void health(const uint8_t* bytes, size_t length)
 void grenade(const uint8_t* bytes, size_t length)
 {
     GrenadeMessage m;
-    if (!decodegrenade(bytes, length, &m) || !(m.fuse >= 0.0f && m.fuse <= GRENADE_FUSE_LONGEST))
+    if (!decodegrenade(bytes, length, &m) || !(m.fuse >= 0.0f && m.fuse <= GRENADE_FUSE))
         return;
     spawngrenade(m.slot, client.now + m.fuse);
 }

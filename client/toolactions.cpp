@@ -11,6 +11,7 @@
 #include "net/protocol.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "simulation/grenade.h"
 #include "simulation/weapons.h"
 #include "world/damage.h"
 
@@ -135,7 +136,7 @@ void grenade(int h, float& t)
     }
     if (islocal(h) && p.grenades <= 0)
         return;
-    t = client.now + 3;
+    t = client.now + GRENADE_FUSE;
     playercue(h, "wav/pin.wav", -300);
 }
 

@@ -18,8 +18,8 @@ struct SpanSource {
     const int32_t* table;
     uint32_t lastray;
 
-    SpanSource()
-        : rays(raybuffer), lastentry(uint32_t(raycapacity - 1)), table(view.raytable), lastray(uint32_t(view.nrays))
+    explicit SpanSource(const Fan& fan)
+        : rays(raybuffer), lastentry(uint32_t(raycapacity - 1)), table(fan.raytable), lastray(uint32_t(fan.nrays))
     {
     }
     // Entry of the ray in slot r for selector s, kept inside the buffer whatever the
@@ -108,9 +108,9 @@ struct RowDepth {
 
 } // namespace
 
-void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int32_t prefetch)
+void drawacrossrays(const Fan& fan, int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int32_t prefetch)
 {
-    const SpanSource source;
+    const SpanSource source(fan);
     const RowDepth row(y);
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
@@ -136,20 +136,30 @@ void drawacrossrays(int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int
     }
 }
 
-void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de)
+void drawalongrays(const Fan& fan, int x0, int y, int x1, int32_t e, int32_t de)
 {
     if (x0 >= x1)
         return;
-    const SpanSource source;
+    const SpanSource source(fan);
+    const int32_t* const ucol = fan.ucol;
+    const int32_t* const ducol = fan.ducol;
     const RowDepth row(y);
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
+    // Fan coordinate of column c on this row, plus half a ray.
+    auto coordinate = [&](int c) {
+        return uint32_t(ucol[c]) + uint32_t(y) * uint32_t(ducol[c]) + uint32_t(RAY_ROUNDING);
+    };
     int x = x0;
-    // Whole groups of four: the columns' fan coordinates step together.
+    // Whole groups of four: the low halves of the products of the steps and
+    // the row, lanes 0 and 2 and then 1 and 3.
+    const __m128i rows = _mm_set1_epi32(y);
     for (; x + 4 <= x1; x += 4, pixel += 16) {
-        __m128i* at = reinterpret_cast<__m128i*>(ucol + x);
-        __m128i u = _mm_loadu_si128(at);
-        _mm_storeu_si128(at, _mm_add_epi32(u, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ducol + x))));
+        const __m128i steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ducol + x));
+        const __m128i even = _mm_mul_epu32(steps, rows), odd = _mm_mul_epu32(_mm_srli_epi64(steps, 32), rows);
+        const __m128i products = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(3, 1, 2, 0)),
+                                                    _mm_shuffle_epi32(odd, _MM_SHUFFLE(3, 1, 2, 0)));
+        __m128i u = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ucol + x)), products);
         u = _mm_add_epi32(u, _mm_set1_epi32(RAY_ROUNDING));
         const RayEntry* e4[4] = {&source.entry(uint32_t(_mm_extract_epi16(u, 1)), e),
                                  &source.entry(uint32_t(_mm_extract_epi16(u, 3)), e + de),
@@ -165,11 +175,7 @@ void drawalongrays(int x0, int y, int x1, int32_t e, int32_t de)
         int count = x1 - x;
         const RayEntry* e4[4];
         for (int k = 0; k < 4; k++) {
-            int c = x + (k < count ? k : count - 1);
-            uint32_t r = ((uint32_t(ucol[c]) + uint32_t(RAY_ROUNDING)) >> 16) & 0xFFFF;
-            if (k < count)
-                ucol[c] = int32_t(uint32_t(ucol[c]) + uint32_t(ducol[c]));
-            e4[k] = &source.entry(r, e);
+            e4[k] = &source.entry(coordinate(x + (k < count ? k : count - 1)) >> 16, e);
             e += de;
         }
         __m128 px, py;

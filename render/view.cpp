@@ -16,8 +16,6 @@
 ViewState view;
 RayEntry* raybuffer;
 size_t raycapacity;
-int32_t ucol[MAX_XRES], ducol[MAX_XRES];
-int rowstart[MAX_YRES];
 
 namespace {
 
@@ -41,13 +39,52 @@ void setraybuffer(void* buffer, size_t bytes)
 
 namespace {
 
+// The regions in the order in which they own the pixels where two of them
+// meet: the later one's, as if they were drawn one after the other.
+enum RegionName { TOP, RIGHT, BOTTOM, LEFT, REGIONS };
+
 // The arguments of one scanray and where its entries start in the buffer.
 struct PlannedRay {
     float x0, y0, x1, y1;
     int n;
     size_t at;
 };
-PlannedRay plannedrays[MAX_RAYS];
+
+// One row of the top or bottom region: pixels k <= x < l, fan coordinate u
+// at pixel k, its step du and the entry selector e.
+struct RowSpan {
+    int k, l;
+    int32_t u, du, e;
+};
+
+// A region's fan, the rays to cast for it and the pixels it draws: all of
+// it is planned before any ray is cast, so that the casts, and then the
+// drawing, of several regions can share one job.
+struct Region {
+    Fan fan;
+    bool live;      // has rays and a fan to draw with
+    bool rows;      // top or bottom: drawn across the rays, row by row
+    int dir;        // +1 or -1: the direction away from the vanishing point
+    int sigma;      // orients the entry selector
+    PlannedRay rays[MAX_RAYS];
+    int cast;       // the rays with room in the buffer
+    size_t entries; // their entries
+    int y0, y1;     // the rows drawn, y0 <= y < y1
+    RowSpan spans[MAX_YRES];  // top and bottom: the pixels of each row
+    int rowstart[MAX_YRES];   // left and right: the column of each row nearest the vanishing point
+    // Top: the pixel on the vanishing point, a span of one on row
+    // vanishingrow (-1 when off the screen).
+    RowSpan vanishing;
+    int vanishingrow;
+    int64_t P, S;            // left and right: the fan's scale (fanscale)
+    int wedgerays, wedges;   // the pieces of work: wedges of this many rays
+};
+Region regions[REGIONS];
+
+bool drawsrow(const Region& r, int y)
+{
+    return r.live && y >= r.y0 && y < r.y1;
+}
 
 // Rounds a line's crossing of a screen-edge line to a row or column; m is the
 // line's slope relative to the crossed axis. The fan geometry is worked out
@@ -89,108 +126,50 @@ void plancolumnray(double vx, double vy, double xedge, double y, int* a, int* b,
     *ray = {float(ca), float(y + m * (ca - xedge)), float(cb), float(y + m * (cb - xedge)), std::abs(cb - ca), 0};
 }
 
-// Casts the fan of a region: n rays spread from start to end along its edge
-// line. sigma orients the entry selector; rows says whether the edge line is
-// horizontal (top, bottom) or vertical (left, right). The rays' places in the
-// buffer are laid out first, so that the rays can be cast on any thread
+// Plans the fan of a region: n rays spread from start to end along its edge
+// line, laid out in the buffer from its start as if the region had it to
+// itself (placefan moves them), so that the rays can be cast on any thread
 // without two of them sharing an entry.
-void castfan(int n, double start, double end, double edge, int sigma, bool rows)
+void planfan(Region& r, int n, double start, double end, double edge)
 {
     double stepv = (end - start) / n;
     double at = start;
     size_t used = 0;
     int cast = n;
-    view.nrays = n;
+    r.fan.nrays = n;
+    int32_t* table = r.fan.raytable;
     for (int j = 0; j < n; j++) {
         at += stepv;
         int a, b;
-        PlannedRay& ray = plannedrays[j];
-        if (rows)
+        PlannedRay& ray = r.rays[j];
+        if (r.rows)
             planrowray(view.vx, view.vy, at, edge, &a, &b, &ray);
         else
             plancolumnray(view.vx, view.vy, edge, at, &a, &b, &ray);
         if (size_t(ray.n) + 1 > raycapacity - used) {
             // Out of buffer: the remaining rays reuse the last one's entries.
             for (int k = j; k < n; k++)
-                view.raytable[k + 1] = j ? view.raytable[j] : 0;
+                table[k + 1] = j ? table[j] : 0;
             cast = j;
             break;
         }
         int ej = view.dirsign < 0 ? a : b;
-        view.raytable[j + 1] = int32_t(used) - sigma * ej;
+        table[j + 1] = int32_t(used) - r.sigma * ej;
         ray.at = used;
         used += size_t(ray.n) + 1;
     }
-    view.raytable[0] = view.raytable[1];
-    constexpr int RAYS_PER_CHUNK = 8;
-    parallelchunks((cast + RAYS_PER_CHUNK - 1) / RAYS_PER_CHUNK, [cast](int chunk) {
-        int last = std::min(cast, (chunk + 1) * RAYS_PER_CHUNK);
-        for (int j = chunk * RAYS_PER_CHUNK; j < last; j++) {
-            const PlannedRay& ray = plannedrays[j];
-            scanray(ray.n, ray.x0, ray.y0, ray.x1, ray.y1, raybuffer + ray.at);
-        }
-    });
+    table[0] = table[1];
+    r.cast = cast;
+    r.entries = used;
 }
 
-// One row of the top or bottom region: pixels k <= x < l, fan coordinate u
-// at pixel k, its step du and the entry selector e.
-struct RowSpan {
-    int k, l;
-    int32_t u, du, e;
-};
-RowSpan rowspans[MAX_YRES];
-
-// Neighbouring pixels of a row use neighbouring rays, so a row touches one
-// cache line per ray; drawing blocks of a few rows and a limited width
-// keeps those lines in the cache from one row to the next. Each band of rows
-// is one chunk of work; rows far from the vanishing point are the longest,
-// and the bands are handed out from that side (ydir: the direction away
-// from it) so that the short ones fill the gaps at the end.
-void drawrowspans(int first, int last, int ydir)
+// Moves a planned fan's entries to start at base.
+void placefan(Region& r, size_t base)
 {
-    constexpr int BAND_ROWS = 8, BLOCK_COLUMNS = 128;
-    if (first > last)
-        return;
-    // The selector changes by the same amount from row to row.
-    int32_t ahead = last > first ? BAND_ROWS * (rowspans[first + 1].e - rowspans[first].e) : 0;
-    int bands = (last - first) / BAND_ROWS + 1;
-    parallelchunks(bands, [first, last, ahead, bands, ydir](int chunk) {
-        int band = first + (ydir < 0 ? chunk : bands - 1 - chunk) * BAND_ROWS;
-        int bandend = std::min(last + 1, band + BAND_ROWS);
-        for (int x0 = 0; x0 < xres; x0 += BLOCK_COLUMNS) {
-            int x1 = x0 + BLOCK_COLUMNS;
-            for (int y = band; y < bandend; y++) {
-                const RowSpan& s = rowspans[y];
-                int a = std::max(s.k, x0), b = std::min(s.l, x1);
-                if (a < b)
-                    drawacrossrays(a, y, b, int32_t(uint32_t(s.u) + uint32_t(a - s.k) * uint32_t(s.du)), s.du, s.e, ahead);
-            }
-        }
-    });
-}
-
-// The rows r0 <= y < r1 of the right (xdir = +1) or left region, in strips
-// of columns: each column's fan state in ucol is advanced by the rows in
-// order, and no two strips share a column. The entry selector of column x
-// is sigma * x. Columns far from the vanishing point hold the most rows:
-// their strips are handed out first.
-void drawcolumnrows(int r0, int r1, int xdir, int sigma)
-{
-    if (r0 >= r1)
-        return;
-    // Each strip costs a span set-up per row: one thread takes one strip.
-    const int width = renderthreads() > 1 ? 64 : xres;
-    const int strips = (xres + width - 1) / width;
-    parallelchunks(strips, [r0, r1, xdir, sigma, strips, width](int chunk) {
-        int strip = xdir > 0 ? strips - 1 - chunk : chunk;
-        int c0 = strip * width, c1 = std::min(xres, c0 + width);
-        for (int y = r0; y < r1; y++) {
-            int x0 = xdir > 0 ? std::max(rowstart[y], c0) : c0;
-            int x1 = xdir > 0 ? c1 : std::min(rowstart[y] + 1, c1);
-            if (x0 < x1)
-                drawalongrays(x0, y, x1, sigma * x0, sigma);
-        }
-    });
+    for (int j = 0; j < r.cast; j++)
+        r.rays[j].at += base;
+    for (int j = 0; j <= r.fan.nrays; j++)
+        r.fan.raytable[j] += int32_t(base);
 }
 
 // Fan coordinate of a pixel whose offset from the vanishing point (16.16)
@@ -234,27 +213,32 @@ int rayscount(double extent)
 
 // Top (ydir = -1) or bottom (ydir = +1) region: rays from lx to rx on the
 // horizontal line at edge; rows are filled outwards from the vanishing point.
-void rowregion(double lx, double rx, double edge, int ydir)
+void planrowregion(Region& r, double lx, double rx, double edge, int ydir)
 {
     const float vx = view.vx, vy = view.vy;
     int n = rayscount(rx - lx);
     if (n <= 0)
         return;
-    int sigma = ydir < 0 ? view.dirsign : -view.dirsign;
-    castfan(n, lx, rx, edge, sigma, true);
+    r.rows = true;
+    r.dir = ydir;
+    r.sigma = ydir < 0 ? view.dirsign : -view.dirsign;
+    planfan(r, n, lx, rx, edge);
 
     double spread;
     int64_t P, Sfix;
     if (!fanscale(n, lx, rx, edge, vx, vy, &spread, &P, &Sfix))
         return;
+    r.live = true;
     if (ydir < 0) {
         // The pixel on the vanishing point lies on the edge of every region,
         // and their guards against the fan's overflow can all leave it out:
         // it takes the entry of the ray straight up (or down) from it, and
         // any region that covers it draws it again.
         int px = roundint(vx), py = roundint(vy);
-        if (px >= 0 && px < xres && py >= 0 && py < yres)
-            drawacrossrays(px, py, px + 1, int32_t(P), 0, sigma * py, 0);
+        if (px >= 0 && px < xres && py >= 0 && py < yres) {
+            r.vanishing = {px, px + 1, int32_t(P), 0, r.sigma * py};
+            r.vanishingrow = py;
+        }
     }
     int l = clampint(roundint(vx), 0, xres);
     int k = clampint(roundint(vx) + 1, 0, xres);
@@ -291,7 +275,7 @@ void rowregion(double lx, double rx, double edge, int ydir)
         y += ydir;
 
     const int64_t end = int64_t(n) * 65536;
-    int32_t e = sigma * y;
+    int32_t e = r.sigma * y;
     int rowsfirst = yres, rowslast = -1;
     for (; y >= 0 && y < yres; y += ydir, e -= view.dirsign) {
         int64_t Y = int64_t(y) * 65536 - view.vyf;
@@ -308,30 +292,37 @@ void rowregion(double lx, double rx, double edge, int ydir)
                 ul += du;
             }
         }
-        RowSpan& span = rowspans[y];
-        span = {k, l, int32_t(u), du, e};
+        r.spans[y] = {k, l, int32_t(u), du, e};
         rowsfirst = std::min(rowsfirst, y);
         rowslast = std::max(rowslast, y);
     }
-    drawrowspans(rowsfirst, rowslast, ydir);
+    if (rowsfirst <= rowslast) {
+        r.y0 = rowsfirst;
+        r.y1 = rowslast + 1;
+    }
 }
 
 // Right (xdir = +1) or left (xdir = -1) region: rays from ty to by on the
 // vertical line at edge; columns are walked outwards from the vanishing point
-// and the rows drawn afterwards, top to bottom.
-void columnregion(double ty, double by, double edge, int xdir)
+// (and the rows drawn afterwards, top to bottom).
+void plancolumnregion(Region& r, double ty, double by, double edge, int xdir)
 {
     const float vx = view.vx, vy = view.vy;
     int n = rayscount(by - ty);
     if (n <= 0)
         return;
-    int sigma = xdir < 0 ? view.dirsign : -view.dirsign;
-    castfan(n, ty, by, edge, sigma, false);
+    r.rows = false;
+    r.dir = xdir;
+    r.sigma = xdir < 0 ? view.dirsign : -view.dirsign;
+    planfan(r, n, ty, by, edge);
 
     double spread;
     int64_t P, Sfix;
     if (!fanscale(n, ty, by, edge, vy, vx, &spread, &P, &Sfix))
         return;
+    r.live = true;
+    r.P = P;
+    r.S = Sfix;
     int r1 = clampint(roundint(vy), 0, yres);
     int r0 = clampint(roundint(vy) + 1, 0, yres);
 
@@ -359,6 +350,7 @@ void columnregion(double ty, double by, double edge, int xdir)
         x += xdir;
 
     const int64_t end = int64_t(n) * 65536;
+    const int first = x;
     for (; x >= 0 && x < xres; x += xdir) {
         int64_t X = int64_t(x) * 65536 - view.vxf;
         int32_t du = int32_t((Sfix * 65536) / X);
@@ -366,20 +358,260 @@ void columnregion(double ty, double by, double edge, int xdir)
         while (r0 > 0 && u >= du) {
             r0--;
             u -= du;
-            rowstart[r0] = x;
+            r.rowstart[r0] = x;
         }
-        ucol[x] = int32_t(u);
-        ducol[x] = du;
+        r.fan.ucol[x] = int32_t(u);
+        r.fan.ducol[x] = du;
         if (r1 < yres) {
             int64_t ul = u + int64_t(r1 - r0) * du;
             while (ul < end && r1 < yres) {
-                rowstart[r1] = x;
+                r.rowstart[r1] = x;
                 r1++;
                 ul += du;
             }
         }
     }
-    drawcolumnrows(r0, r1, xdir, sigma);
+    if (r0 >= r1)
+        return;
+    r.y0 = r0;
+    r.y1 = r1;
+    // A column is drawn on one run of rows, from the first row that reaches
+    // it (rowstart falls and then rises again); its fan coordinate is for
+    // that row, and the run steps it once a row. Moved back to row 0, any
+    // row can be drawn on its own.
+    int y = r0;
+    for (int c = xdir > 0 ? xres - 1 : 0; c != first - xdir; c -= xdir) {
+        while (y < r1 && (xdir > 0 ? r.rowstart[y] > c : r.rowstart[y] < c))
+            y++;
+        r.fan.ucol[c] = int32_t(uint32_t(r.fan.ucol[c]) - uint32_t(y) * uint32_t(r.fan.ducol[c]));
+    }
+}
+
+// Where a top or bottom row meets a left or right region drawn after it,
+// the row gives up its pixels there: its span starts after the left
+// region's part of the row and ends where the right region's begins. (The
+// right region, drawn before the bottom one, leaves the bottom rows' pixels
+// alone.)
+void yieldtolaterregions(RegionName name)
+{
+    Region& r = regions[name];
+    const Region& right = regions[RIGHT];
+    const Region& left = regions[LEFT];
+    for (int y = r.y0; y < r.y1; y++) {
+        RowSpan& s = r.spans[y];
+        if (name < RIGHT && drawsrow(right, y))
+            s.l = std::min(s.l, right.rowstart[y]);
+        if (drawsrow(left, y) && left.rowstart[y] + 1 > s.k) {
+            int k = left.rowstart[y] + 1;
+            s.u = int32_t(uint32_t(s.u) + uint32_t(k - s.k) * uint32_t(s.du));
+            s.k = k;
+        }
+    }
+}
+
+// The pixels x0 <= x < x1 of row y of a region.
+void regionrow(const Region& r, int y, int* x0, int* x1)
+{
+    if (r.rows) {
+        *x0 = r.spans[y].k;
+        *x1 = std::max(r.spans[y].k, r.spans[y].l);
+    } else {
+        *x0 = r.dir > 0 ? r.rowstart[y] : 0;
+        *x1 = r.dir > 0 ? xres : r.rowstart[y] + 1;
+    }
+}
+
+// Each region is cut into wedges of neighbouring rays, and one piece of
+// work casts a wedge's rays and another draws the pixels that take their
+// entries (nearly: any cut of the rows into pieces draws the same
+// picture). The pool gives a thread the same pieces frame after frame, so
+// the entries it reads are mostly the ones it wrote, still in its cache.
+
+// Fan coordinate where wedge w begins: the nearest ray changes from the
+// wedge before's last to w's first.
+int64_t wedgestart(const Region& r, int w)
+{
+    return int64_t(w * r.wedgerays + 1) * 65536 - RAY_ROUNDING;
+}
+
+// Whether the fan coordinate grows from left to right along row y.
+bool coordinaterises(const Region& r, int y)
+{
+    if (r.rows)
+        return r.spans[y].du >= 0;
+    // u = P + S * Y / X, so du/dX has the sign of -S * Y.
+    return double(r.S) * double(int64_t(y) * 65536 - view.vyf) < 0;
+}
+
+// Where on row y (x0 <= x < x1) the pixels of fan coordinate U and more
+// begin (the coordinate grows) or end (it falls).
+int cutrow(const Region& r, int y, int x0, int x1, int64_t U)
+{
+    double at;
+    if (r.rows) {
+        const RowSpan& s = r.spans[y];
+        if (s.du == 0)
+            return s.u >= U ? x0 : x1;
+        double steps = double(U - s.u) / s.du;
+        at = s.du > 0 ? std::ceil(steps) + s.k : std::floor(steps) + 1 + s.k;
+    } else {
+        // X = S * Y / (U - P) where the row reaches U; when it never does,
+        // its coordinates all lie on one side of U, and on the far side of
+        // the region its coordinate tends to P.
+        double SY = double(r.S) * double(int64_t(y) * 65536 - view.vyf), A = double(U - r.P);
+        if (SY == 0)
+            return A <= 0 ? x1 : x0;
+        if (A == 0 || (A > 0) != (r.dir * SY > 0))
+            return r.dir > 0 ? x1 : x0;
+        at = std::ceil((double(view.vxf) + SY / A) / 65536);
+    }
+    return at <= x0 ? x0 : (at >= x1 ? x1 : int(at));
+}
+
+// The part a0 <= x < a1 of row y (x0 <= x < x1) that wedge w draws.
+void wedgerow(const Region& r, int w, int y, int x0, int x1, int* a0, int* a1)
+{
+    bool rises = coordinaterises(r, y);
+    int from = w > 0 ? cutrow(r, y, x0, x1, wedgestart(r, w)) : (rises ? x0 : x1);
+    int to = w + 1 < r.wedges ? cutrow(r, y, x0, x1, wedgestart(r, w + 1)) : (rises ? x1 : x0);
+    *a0 = rises ? from : to;
+    *a1 = rises ? to : from;
+}
+
+// Neighbouring pixels of a top or bottom row use neighbouring rays, so a
+// row touches one cache line per ray; drawing blocks of a few rows and a
+// limited width keeps those lines in the cache from one row to the next.
+constexpr int BAND_ROWS = 8, BLOCK_COLUMNS = 128;
+
+void drawrowwedge(const Region& r, int w)
+{
+    // The selector changes by the same amount from row to row.
+    int32_t ahead = r.y1 - r.y0 > 1 ? BAND_ROWS * (r.spans[r.y0 + 1].e - r.spans[r.y0].e) : 0;
+    for (int band = r.y0; band < r.y1; band += BAND_ROWS) {
+        int rows = std::min(BAND_ROWS, r.y1 - band);
+        int from[BAND_ROWS], to[BAND_ROWS];
+        int left = xres, right = 0;
+        for (int i = 0; i < rows; i++) {
+            int x0, x1;
+            regionrow(r, band + i, &x0, &x1);
+            wedgerow(r, w, band + i, x0, x1, &from[i], &to[i]);
+            if (from[i] < to[i]) {
+                left = std::min(left, from[i]);
+                right = std::max(right, to[i]);
+            }
+        }
+        for (int b0 = left; b0 < right; b0 += BLOCK_COLUMNS)
+            for (int i = 0; i < rows; i++) {
+                const RowSpan& s = r.spans[band + i];
+                int a = std::max(from[i], b0), b = std::min(to[i], b0 + BLOCK_COLUMNS);
+                if (a < b)
+                    drawacrossrays(r.fan, a, band + i, b,
+                                   int32_t(uint32_t(s.u) + uint32_t(a - s.k) * uint32_t(s.du)), s.du, s.e, ahead);
+            }
+    }
+}
+
+// The entry selector of column x is sigma * x. On the right region's rows,
+// the pixels the bottom region draws are left to it.
+void drawcolumnwedge(const Region& r, int w)
+{
+    const Region* over = &r == &regions[RIGHT] ? &regions[BOTTOM] : nullptr;
+    for (int y = r.y0; y < r.y1; y++) {
+        int x0, x1, a, b;
+        regionrow(r, y, &x0, &x1);
+        wedgerow(r, w, y, x0, x1, &a, &b);
+        int h0 = b, h1 = b;
+        if (over && drawsrow(*over, y)) {
+            h0 = clampint(over->spans[y].k, a, b);
+            h1 = clampint(over->spans[y].l, h0, b);
+        }
+        drawalongrays(r.fan, a, y, h0, r.sigma * a, r.sigma);
+        drawalongrays(r.fan, h1, y, b, r.sigma * h1, r.sigma);
+    }
+}
+
+// One piece of a job: a wedge of a region.
+struct Work {
+    uint8_t region;
+    uint16_t index;
+};
+constexpr int MIN_WEDGE_RAYS = 8;
+Work worklist[REGIONS * (MAX_RAYS / MIN_WEDGE_RAYS)];
+int workcount;
+
+void castwedge(Work w)
+{
+    const Region& r = regions[w.region];
+    int last = std::min(r.cast, (w.index + 1) * r.wedgerays);
+    for (int j = w.index * r.wedgerays; j < last; j++) {
+        const PlannedRay& ray = r.rays[j];
+        scanray(ray.n, ray.x0, ray.y0, ray.x1, ray.y1, raybuffer + ray.at);
+    }
+}
+
+void drawwedge(Work w)
+{
+    const Region& r = regions[w.region];
+    if (r.rows)
+        drawrowwedge(r, w.index);
+    else
+        drawcolumnwedge(r, w.index);
+}
+
+// Casts the rays of the regions in the set (one bit per region), then draws
+// their pixels: one job each, of the same pieces.
+void castanddraw(unsigned set)
+{
+    // A few pieces a thread, so that one that finishes early can help.
+    constexpr int PIECES_PER_THREAD = 4;
+    int rays = 0;
+    for (int i = 0; i < REGIONS; i++)
+        if (set >> i & 1)
+            rays += regions[i].cast;
+    const int threads = renderthreads();
+    const int wedgerays = threads > 1 ? std::max(MIN_WEDGE_RAYS, rays / (PIECES_PER_THREAD * threads)) : MAX_RAYS;
+    workcount = 0;
+    for (int i = 0; i < REGIONS; i++) {
+        Region& r = regions[i];
+        if (!(set >> i & 1))
+            continue;
+        r.wedgerays = wedgerays;
+        r.wedges = std::max(1, (r.cast + wedgerays - 1) / wedgerays);
+        for (int w = 0; w < r.wedges; w++)
+            worklist[workcount++] = {uint8_t(i), uint16_t(w)};
+    }
+    parallelchunks(workcount, [](int piece) { castwedge(worklist[piece]); });
+    const Region& top = regions[TOP];
+    if ((set & 1u << TOP) && top.vanishingrow >= 0)
+        drawacrossrays(top.fan, top.vanishing.k, top.vanishingrow, top.vanishing.l, top.vanishing.u, 0,
+                       top.vanishing.e, 0);
+    parallelchunks(workcount, [](int piece) { drawwedge(worklist[piece]); });
+}
+
+// Casts and draws the planned regions, as many at a time as the buffer
+// holds the rays of; one at a time when drawing alone, while its entries
+// are still in the cache.
+void drawregions()
+{
+    yieldtolaterregions(TOP);
+    yieldtolaterregions(BOTTOM);
+    unsigned set = 0;
+    size_t base = 0;
+    for (int i = 0; i < REGIONS; i++) {
+        Region& r = regions[i];
+        if (!r.live)
+            continue;
+        if (set && (renderthreads() == 1 || r.entries > raycapacity - base)) {
+            castanddraw(set);
+            set = 0;
+            base = 0;
+        }
+        placefan(r, base);
+        base += r.entries;
+        set |= 1u << i;
+    }
+    if (set)
+        castanddraw(set);
 }
 
 } // namespace
@@ -485,12 +717,18 @@ void renderview()
             blx = vx + dL * (dB / dT);
     }
 
+    for (Region& r : regions) {
+        r.live = false;
+        r.y0 = r.y1 = 0;
+        r.vanishingrow = -1;
+    }
     if (dT < 0)
-        rowregion(tlx, trx, v.T, -1);
+        planrowregion(regions[TOP], tlx, trx, v.T, -1);
     if (dR > 0)
-        columnregion(try_, bry, v.R, +1);
+        plancolumnregion(regions[RIGHT], try_, bry, v.R, +1);
     if (dB > 0)
-        rowregion(blx, brx, v.B, +1);
+        planrowregion(regions[BOTTOM], blx, brx, v.B, +1);
     if (dL < 0)
-        columnregion(tly, bly, v.L, -1);
+        plancolumnregion(regions[LEFT], tly, bly, v.L, -1);
+    drawregions();
 }

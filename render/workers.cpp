@@ -1,7 +1,11 @@
-// The worker pool. Jobs are handed out through one 64-bit cursor holding the
-// job's number in its upper half and the next unclaimed chunk in its lower
-// half: a thread claims a chunk with a compare-and-swap that also proves the
-// job is still the current one, so a worker that wakes late can never take a
+// The worker pool. A job's chunks are split into one share per thread, and
+// each thread takes its own share's chunks in order before it helps with
+// the others': frame after frame a thread then casts the same rays and
+// draws the same pixels, whose cache lines stay in its core's cache (moving
+// them between cores costs more than the work). Each share has a cursor
+// holding the job's number, the share's end and its next unclaimed chunk:
+// a thread claims a chunk with a compare-and-swap that also proves the job
+// is still the current one, so a worker that wakes late can never take a
 // chunk of a finished job. A job's description stays untouched until its
 // last chunk is done, which cannot happen while a claimed chunk runs.
 #include "render/workers.h"
@@ -22,9 +26,18 @@ namespace {
 struct Job {
     std::atomic<void (*)(void*, int)> body{nullptr};
     std::atomic<void*> context{nullptr};
-    std::atomic<int> count{0};
     std::atomic<int> done{0};
 };
+
+// Job number (upper 32 bits), end of the share (16) and next chunk (16).
+struct alignas(64) ShareCursor {
+    std::atomic<uint64_t> word{0};
+};
+
+constexpr uint64_t sharecursor(uint32_t number, int end, int next)
+{
+    return uint64_t(number) << 32 | uint64_t(end) << 16 | uint64_t(next);
+}
 
 class WorkerPool {
 public:
@@ -46,14 +59,14 @@ public:
         workers.clear();
         stopping = false;
         for (int i = 1; i < n; i++)
-            workers.emplace_back([this] { work(); });
+            workers.emplace_back([this, i] { work(i); });
     }
 
     void run(int count, void (*body)(void*, int), void* context)
     {
         if (count <= 0)
             return;
-        if (workers.empty() || count == 1) {
+        if (workers.empty() || count == 1 || count > MAX_CHUNKS) {
             for (int i = 0; i < count; i++)
                 body(context, i);
             return;
@@ -62,75 +75,85 @@ public:
         Job& job = jobs[number % JOB_SLOTS];
         job.body.store(body, std::memory_order_relaxed);
         job.context.store(context, std::memory_order_relaxed);
-        job.count.store(count, std::memory_order_relaxed);
         job.done.store(0, std::memory_order_relaxed);
+        const int n = threads();
+        for (int t = 0; t < n; t++)
+            shares[t].word.store(sharecursor(number, count * (t + 1) / n, count * t / n), std::memory_order_relaxed);
         {
             std::lock_guard<std::mutex> lock(sleep);
-            cursor.store(uint64_t(number) << 32, std::memory_order_release);
+            current.store(number, std::memory_order_release);
         }
         wake.notify_all();
-        runclaimed(number);
+        runclaimed(number, 0);
         while (job.done.load(std::memory_order_acquire) != count)
             _mm_pause();
     }
 
 private:
     static constexpr int JOB_SLOTS = 4;
+    static constexpr int MAX_CHUNKS = 0xFFFF;
     Job jobs[JOB_SLOTS];
-    std::atomic<uint64_t> cursor{0};
-    uint32_t lastjob = 0; // written by the calling thread only
+    ShareCursor shares[MAX_RENDER_THREADS];
+    alignas(64) std::atomic<uint32_t> current{0}; // number of the job being handed out
+    uint32_t lastjob = 0;                         // written by the calling thread only
     std::vector<std::thread> workers;
     std::mutex sleep;
     std::condition_variable wake;
     bool stopping = false; // guarded by sleep
 
-    // Claims and runs chunks of job number until none is left.
-    void runclaimed(uint32_t number)
+    // Claims and runs chunks of job number, from thread self's share first,
+    // until none is left; counts them done once, at the end, since every
+    // count is a write to a cache line all threads share.
+    void runclaimed(uint32_t number, int self)
     {
         Job& job = jobs[number % JOB_SLOTS];
-        uint64_t seen = cursor.load(std::memory_order_acquire);
-        for (;;) {
-            if (uint32_t(seen >> 32) != number)
-                return;
-            int chunk = int(uint32_t(seen));
-            if (chunk >= job.count.load(std::memory_order_relaxed))
-                return;
-            if (!cursor.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_acquire))
-                continue;
-            job.body.load(std::memory_order_relaxed)(job.context.load(std::memory_order_relaxed), chunk);
-            job.done.fetch_add(1, std::memory_order_release);
-            seen = cursor.load(std::memory_order_acquire);
+        const int n = threads();
+        int ran = 0;
+        for (int k = 0; k < n; k++) {
+            std::atomic<uint64_t>& cursor = shares[(self + k) % n].word;
+            uint64_t seen = cursor.load(std::memory_order_acquire);
+            while (uint32_t(seen >> 32) == number) {
+                int next = int(seen & 0xFFFF), end = int(seen >> 16 & 0xFFFF);
+                if (next >= end)
+                    break;
+                if (!cursor.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel,
+                                                  std::memory_order_acquire))
+                    continue;
+                job.body.load(std::memory_order_relaxed)(job.context.load(std::memory_order_relaxed), next);
+                ran++;
+                seen = cursor.load(std::memory_order_acquire);
+            }
         }
+        if (ran)
+            job.done.fetch_add(ran, std::memory_order_release);
     }
 
     // A frame hands out several jobs back to back: a worker spins a little
     // before it sleeps, so that it is awake for the next one.
-    void work()
+    void work(int self)
     {
         using clock = std::chrono::steady_clock;
-        uint32_t last = uint32_t(cursor.load(std::memory_order_acquire) >> 32);
+        uint32_t last = current.load(std::memory_order_acquire);
         for (;;) {
             clock::time_point spinend = clock::now() + std::chrono::microseconds(300);
             uint32_t number = last;
             for (int i = 0; number == last; i++) {
-                number = uint32_t(cursor.load(std::memory_order_acquire) >> 32);
+                number = current.load(std::memory_order_acquire);
                 if (number != last)
                     break;
                 // Spinning alone would never see a stop.
                 if ((i & 63) == 63 && clock::now() > spinend) {
                     std::unique_lock<std::mutex> lock(sleep);
-                    wake.wait(lock, [&] {
-                        return stopping || uint32_t(cursor.load(std::memory_order_acquire) >> 32) != last;
-                    });
+                    wake.wait(lock, [&] { return stopping || current.load(std::memory_order_acquire) != last; });
                     if (stopping)
                         return;
-                    number = uint32_t(cursor.load(std::memory_order_acquire) >> 32);
+                    number = current.load(std::memory_order_acquire);
                     break;
                 }
                 _mm_pause();
             }
             last = number;
-            runclaimed(number);
+            runclaimed(number, self);
         }
     }
 };

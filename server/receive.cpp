@@ -7,6 +7,7 @@
 #include "server/rules.h"
 #include "server/outbox.h"
 #include "server/serverstate.h"
+#include "simulation/grenade.h"
 #include "simulation/player.h"
 #include "simulation/raycast.h"
 #include "simulation/weapons.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr float POSITION_TOLERANCE = 2.0f;
 constexpr float ORIENTATION_RELAY_RANGE2 = 16384.0f; // 128 voxels horizontally
-constexpr float GRENADE_FUSE_MAX = 3.0f;             // seconds, the longest fuse a client holds
 
 int finite3(const float* v)
 {
@@ -113,7 +113,7 @@ void grenade(int slot, const GrenadeMessage& m)
 {
     // A fuse an honest client never sends (not finite, negative, too long)
     // would hold a grenade slot for ever.
-    if (!(m.fuse >= 0.0f && m.fuse <= GRENADE_FUSE_MAX))
+    if (!(m.fuse >= 0.0f && m.fuse <= GRENADE_FUSE))
         return;
     PlayerState& p = players[slot];
     if (p.grenades < 1 || server.grenadecount >= MAX_GRENADES)

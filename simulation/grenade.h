@@ -6,6 +6,8 @@
 #include <cstdint>
 
 constexpr int MAX_GRENADES = 16; // in flight on the server
+// Seconds from pulling the pin to the explosion: a throw carries what is left.
+constexpr float GRENADE_FUSE = 3.0f;
 
 struct Grenade {
     float pos[3];    // voxels

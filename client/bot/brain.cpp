@@ -6,10 +6,12 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "client/bot/sight.h"
+#include "client/bot/throwing.h"
 #include "client/clientstate.h"
 #include "client/keys.h"
 #include "client/localplayer.h"
-#include "simulation/raycast.h"
+#include "simulation/grenade.h"
 #include "simulation/weapons.h"
 
 namespace {
@@ -19,6 +21,16 @@ constexpr float SIGHT_RANGE = 128;   // voxels, as far as players are followed
 constexpr float LOOK_INTERVAL = 0.1f; // seconds between line-of-sight casts
 constexpr float MOUSE_COUNT = 0.004f; // radians per count, sight down
 constexpr float AIM_COUNT = 0.002f;   // with the sight up
+constexpr float THROW_LOOK = 0.25f;   // seconds between looks for a group to throw at
+constexpr float THROW_PAUSE = 5;      // seconds from a throw to the next look
+constexpr float THROW_AIM = 0.03f;    // radians off the plan at which the pin comes out
+// The plan is kept for this long before the throw, so that the view settles
+// on it and the server has the final look direction.
+constexpr float THROW_SETTLE = 0.3f;
+constexpr float CLOSE_IN = 40;        // voxels: farther targets are walked at
+constexpr float GROUP_CLOSE_IN = 28;  // with a grenade for a group, within its throw
+// The longest a throw takes: the tool change, the aim and the pin's fuse.
+constexpr float THROW_TASK = GRENADE_FUSE + 3;
 
 // Per skill: seconds from sighting to the first shot, the aim error's size
 // (radians), the fastest turn (radians a second) and the seconds between builds.
@@ -80,24 +92,28 @@ void handsoff()
     mousedx = mousedy = mousewheel = 0;
 }
 
+float headingof(const PlayerState& p)
+{
+    return std::atan2(p.forward[1], p.forward[0]);
+}
+
+// Positive looking down.
+float pitchof(const PlayerState& p)
+{
+    return std::asin(p.forward[2] < -1 ? -1 : p.forward[2] > 1 ? 1 : p.forward[2]);
+}
+
 // Turns the view towards heading (radians, atan2 of y and x) and pitch
 // (radians, positive looking down) no faster than the bot's hand.
 void lookat(const BotMind& m, const PlayerState& p, float heading, float pitch)
 {
-    float now = std::atan2(p.forward[1], p.forward[0]);
-    float nowpitch = std::asin(p.forward[2] < -1 ? -1 : p.forward[2] > 1 ? 1 : p.forward[2]);
     float most = TURN_RATE[m.skill] * client.dt;
-    float yaw = wrapangle(heading - now), tilt = pitch - nowpitch;
+    float yaw = wrapangle(heading - headingof(p)), tilt = pitch - pitchof(p);
     yaw = yaw > most ? most : yaw < -most ? -most : yaw;
     tilt = tilt > most ? most : tilt < -most ? -most : tilt;
     float count = client.aiming ? AIM_COUNT : MOUSE_COUNT;
     mousedx = int(std::lround(yaw / count));
     mousedy = int(std::lround((client.inverty ? -tilt : tilt) / count));
-}
-
-float headingof(const PlayerState& p)
-{
-    return std::atan2(p.forward[1], p.forward[0]);
 }
 
 void choosetoolkey(const PlayerState& p, int tool)
@@ -131,31 +147,6 @@ void join(BotMind& m)
     }
 }
 
-float distance2(const float a[3], const float b[3])
-{
-    float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-    return dx * dx + dy * dy + dz * dz;
-}
-
-// A clear line from the eye to the point: the first solid voxel on the way
-// lies beyond it.
-int cansee(const float eye[3], const float point[3])
-{
-    float d[3] = {point[0] - eye[0], point[1] - eye[1], point[2] - eye[2]};
-    float far2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    RayHit hit = mapraycast(eye, d);
-    if (!hit.slot)
-        return 1;
-    float h[3] = {float(hit.x) + 0.5f, float(hit.y) + 0.5f, float(hit.z) + 0.5f};
-    return distance2(eye, h) > far2;
-}
-
-int isenemy(const PlayerState& me, int i)
-{
-    const PlayerState& q = players[i];
-    return i != client.localplayer && q.connected && q.alive && (q.team == 0 || q.team == 1) && q.team != me.team;
-}
-
 // The nearest enemy in sight within range, -1 for none.
 int findtarget(const PlayerState& me)
 {
@@ -171,16 +162,6 @@ int findtarget(const PlayerState& me)
         }
     }
     return best;
-}
-
-// Enemies within 6 voxels of the target, the target included.
-int groupsize(const PlayerState& me, int target)
-{
-    int n = 0;
-    for (int i = 0; i < MAX_PLAYERS; i++)
-        if (isenemy(me, i) && distance2(players[i].eye, players[target].eye) < 36)
-            n++;
-    return n;
 }
 
 // Home for supplies: out of rounds, or (below skill 2) badly hurt.
@@ -216,6 +197,7 @@ void reload(const PlayerState& p, int fighting)
 void starttask(BotMind& m, int task, float seconds)
 {
     m.swing = -1;
+    m.pinning = 0;
     m.task = task;
     m.taskuntil = client.now + seconds;
     m.taskstep = client.now;
@@ -290,38 +272,60 @@ void build(BotMind& m, const PlayerState& p)
     }
 }
 
-// A grenade at a group: pin pulled for a second, thrown a little high.
+// A grenade at a group: the grenade in hand, standing still with the view on
+// the plan, the pin pulled once on aim, the plan renewed while the fuse burns
+// (the group moves), and the throw when the fuse left is the plan's.
 void throwgrenade(BotMind& m, const PlayerState& p)
 {
+    hold(KEY_W, 0);
+    button(MOUSE_RIGHT, 0);
     choosetoolkey(p, TOOL_GRENADE);
-    if (m.target >= 0) {
-        const float* e = players[m.target].eye;
-        float dx = e[0] - p.eye[0], dy = e[1] - p.eye[1];
-        float flat = std::sqrt(dx * dx + dy * dy);
-        lookat(m, p, std::atan2(dy, dx), -0.15f - flat * 0.004f);
+    // The fuse a throw now would carry: the release reaches the tool in the
+    // next frame.
+    float left = p.toolbusyuntil != 0 ? p.toolbusyuntil - client.now - client.dt : GRENADE_FUSE;
+    if (m.target >= 0 && client.now >= m.planat + LOOK_INTERVAL && left > m.plan.fuse + THROW_SETTLE) {
+        m.planat = client.now;
+        ThrowPlan fresh;
+        if (planthrow(p, m.target, &fresh))
+            m.plan = fresh;
     }
-    int ready = client.tool == TOOL_GRENADE && client.now >= client.toolreadyat;
-    if (!ready) {
+    lookat(m, p, m.plan.heading, m.plan.pitch);
+    if (client.tool != TOOL_GRENADE || client.now < client.toolreadyat) {
         button(MOUSE_LEFT, 0);
         return;
     }
-    if (p.toolbusyuntil == 0 && m.taskstep <= client.now - 2) {
-        m.taskstep = client.now; // pulls the pin this frame
-        button(MOUSE_LEFT, 1);
-    } else if (p.toolbusyuntil != 0 && client.now - m.taskstep < 1.0f) {
-        button(MOUSE_LEFT, 1);
-    } else if (p.toolbusyuntil != 0) {
-        button(MOUSE_LEFT, 0); // let go: thrown
-        m.throws++;
-        m.usedgrenade = 1;
-        m.task = TASK_NONE;
+    if (p.toolbusyuntil == 0) {
+        // The pin comes out in the frame after the press: the button stays down.
+        m.pinning = m.pinning || (std::fabs(wrapangle(m.plan.heading - headingof(p))) < THROW_AIM &&
+                                  std::fabs(m.plan.pitch - pitchof(p)) < THROW_AIM);
+        button(MOUSE_LEFT, m.pinning);
+        return;
     }
+    if (left > m.plan.fuse) {
+        button(MOUSE_LEFT, 1);
+        return;
+    }
+    button(MOUSE_LEFT, 0);
+    m.throws++;
+    m.pinning = 0;
+    m.task = TASK_NONE;
+    m.nextthrow = client.now + THROW_PAUSE;
 }
 
 // Turns to the target with this sighting's error and fires once the
 // reaction time is over and the aim is close.
 void fight(BotMind& m, const PlayerState& p)
 {
+    int ready = client.now - m.seenat > REACTION[m.skill];
+    if (ready && p.grenades > 0 && client.now >= m.nextthrow) {
+        m.nextthrow = client.now + THROW_LOOK;
+        if (planthrow(p, m.target, &m.plan)) {
+            m.planat = client.now;
+            starttask(m, TASK_GRENADE, THROW_TASK);
+            throwgrenade(m, p);
+            return;
+        }
+    }
     const PlayerState& q = players[m.target];
     float aimpoint[3] = {q.eye[0], q.eye[1], q.eye[2] + 0.6f};
     float dx = aimpoint[0] - p.eye[0], dy = aimpoint[1] - p.eye[1], dz = aimpoint[2] - p.eye[2];
@@ -337,7 +341,6 @@ void fight(BotMind& m, const PlayerState& p)
     choosetoolkey(p, TOOL_GUN);
     reload(p, 1);
     int ontarget = std::fabs(wrapangle(heading - headingof(p))) < 0.05f + 1.0f / (flat + 1);
-    int ready = client.now - m.seenat > REACTION[m.skill];
     if (m.skill > 0 && client.tool == TOOL_GUN && !client.aiming && flat > 15 && ready)
         button(MOUSE_RIGHT, 1);
     else
@@ -352,10 +355,7 @@ void fight(BotMind& m, const PlayerState& p)
     }
     hold(KEY_A, m.strafe < 0);
     hold(KEY_D, m.strafe > 0);
-    hold(KEY_W, flat > 40);
-
-    if (!m.usedgrenade && p.grenades > 0 && flat > 10 && flat < 35 && groupsize(p, m.target) >= 2)
-        starttask(m, TASK_GRENADE, 4);
+    hold(KEY_W, flat > (m.grouped ? GROUP_CLOSE_IN : CLOSE_IN));
 }
 
 void sight(BotMind& m, const PlayerState& p)
@@ -370,6 +370,7 @@ void sight(BotMind& m, const PlayerState& p)
         m.aimerror[0] = randomspread(m) * AIM_ERROR[m.skill] * 3;
         m.aimerror[1] = randomspread(m) * AIM_ERROR[m.skill] * 2;
     }
+    m.grouped = p.grenades > 0 && groupsize(p, m.target) >= 2;
 }
 
 void play(BotMind& m, const PlayerState& p)
@@ -392,7 +393,8 @@ void play(BotMind& m, const PlayerState& p)
     if (fighting && m.skill == 2 && distance2(p.eye, players[m.target].eye) > (p.hasintel ? 400 : 900))
         fighting = 0;
 
-    if (m.task == TASK_GRENADE && m.target >= 0) {
+    // A grenade whose pin is out is thrown even when the group went out of sight.
+    if (m.task == TASK_GRENADE && (m.target >= 0 || (client.tool == TOOL_GRENADE && p.toolbusyuntil != 0))) {
         throwgrenade(m, p);
         return;
     }
@@ -452,7 +454,6 @@ void botthink(BotMind& m)
         handsoff();
         m.task = TASK_NONE;
         m.target = -1;
-        m.usedgrenade = 0;
         return;
     }
     play(m, *p);

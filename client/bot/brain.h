@@ -4,6 +4,8 @@
 // player's hands would.
 #include <cstdint>
 
+#include "client/bot/throwing.h"
+
 enum BotTask { TASK_NONE, TASK_DIG, TASK_BUILD, TASK_GRENADE };
 
 struct BotMind {
@@ -36,7 +38,11 @@ struct BotMind {
     int swing;          // digging: the swing under way
     float digheading;   // digging: where this swing aims
     float nextbuild;
-    int usedgrenade;
+    int grouped;        // grenades: one in hand and the target stands in a group
+    float nextthrow;    // grenades: the next look for a group
+    ThrowPlan plan;     // grenades: the throw under way
+    float planat;       // grenades: when the plan was made
+    int pinning;        // grenades: the button is down for the pin
 
     // What the bot did, for tests and the log.
     int digs, builds, shots, throws;

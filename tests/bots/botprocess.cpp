@@ -60,9 +60,10 @@ void readgamelog(TestClient& c, GameLog& log)
                 if (s.hasname)
                     p.name = s.name;
                 p.team = s.x >= 256 ? 1 : 0;
+                p.spawncolumn[0] = s.x;
+                p.spawncolumn[1] = s.y;
                 p.tool = TOOL_GUN;
                 p.alive = 1;
-                p.spawn = {float(s.x) + 0.5f, float(s.y) + 0.5f};
             }
             break;
         }
@@ -85,15 +86,25 @@ void readgamelog(TestClient& c, GameLog& log)
                 break;
             if (b.action == BLOCK_REMOVE_COLUMN3)
                 log.digs++;
+            else if (b.action == BLOCK_REMOVE_BOX3)
+                log.craters.push_back(Crater{b.x, b.y, b.z});
             else if (b.action == BLOCK_BUILD && b.builder >= 0 && b.builder < 32)
                 log.players[b.builder].builds++;
             break;
         }
         case MSG_KILL: {
-            KillMessage k;
-            if (decodekill(bytes, n, &k) && k.victim >= 0 && k.victim < 32)
-                log.players[k.victim].alive = 0;
             log.kills++;
+            KillMessage k;
+            if (decodekill(bytes, n, &k) && k.victim >= 0 && k.victim < 32) {
+                log.players[k.victim].killedby = k.killer;
+                log.players[k.victim].alive = 0;
+            }
+            break;
+        }
+        case MSG_GRENADE: {
+            GrenadeMessage g;
+            if (decodegrenade(bytes, n, &g) && g.slot >= 0 && g.slot < 32)
+                log.players[g.slot].grenades++;
             break;
         }
         case MSG_OBJECTIVE: {

@@ -23,25 +23,30 @@ int startbots(BotProcess& b, const std::string& dir, const ServerProcess& server
               const std::vector<std::string>& arguments);
 void signalbots(const BotProcess& b, int signal);
 
-// What the watcher saw: per slot, the name of its spawn, the middle of the
-// column of its last spawn, the positions it was reported at, the last look
-// direction relayed (only players within 128
+// What the watcher saw: per slot, the name of its spawn, the positions it
+// was reported at, the last look direction relayed (only players within 128
 // voxels of the watcher's get them), whether it lives, its tool, and the
 // actions it took.
 struct PlayerLog {
     std::string name;
     int team = -1;
-    std::vector<float> spawn;
     std::vector<std::vector<float>> positions;
     std::vector<float> look;
     int alive = 0;
+    int spawncolumn[2] = {-1, -1}; // x, y of its last spawn
     int tool = 3; // TOOL_GUN: a spawn hands out the gun
     int shots = 0; // trigger presses while holding the gun
     int builds = 0;
+    int grenades = 0;  // grenades thrown (their relays)
+    int killedby = -1; // slot credited with its last death, -1 none
+};
+struct Crater {
+    int x, y, z; // the voxel a grenade went off in
 };
 struct GameLog {
     PlayerLog players[32];
     int digs = 0;   // dig relays carry no slot
+    std::vector<Crater> craters; // in the order they came
     int kills = 0;
     int wins = 0;
     int winnerteam = -1;

@@ -102,6 +102,14 @@ float horizontal(const std::vector<float>& a, const std::vector<float>& b)
     return std::hypot(a[0] - b[0], a[1] - b[1]);
 }
 
+// The middle of the column of a player's last spawn; empty before it spawned.
+std::vector<float> spawnof(const PlayerLog& p)
+{
+    if (p.spawncolumn[0] < 0)
+        return {};
+    return {float(p.spawncolumn[0]) + 0.5f, float(p.spawncolumn[1]) + 0.5f};
+}
+
 float yawof(const std::vector<float>& look)
 {
     return std::atan2(look[1], look[0]);
@@ -362,9 +370,9 @@ protected:
             return 0;
         const PlayerLog& w = log.players[watcherslot()];
         const PlayerLog& c = log.players[self];
-        if (!w.alive || !c.alive || w.spawn.empty() || c.spawn.empty())
+        if (!w.alive || !c.alive || spawnof(w).empty() || spawnof(c).empty())
             return 0;
-        return horizontal(w.spawn, c.positions.empty() ? c.spawn : c.positions.back()) < 100;
+        return horizontal(spawnof(w), c.positions.empty() ? spawnof(c) : c.positions.back()) < 100;
     }
 
     // The client stands still, at its spawn or where it stopped walking
@@ -372,11 +380,11 @@ protected:
     int clientstanding(float eye[3]) const
     {
         const PlayerLog& c = log.players[self];
-        if (!c.alive || c.spawn.empty() || c.positions.empty() || c.look.empty())
+        if (!c.alive || spawnof(c).empty() || c.positions.empty() || c.look.empty())
             return 0;
         const std::vector<float>& at = c.positions.back();
         size_t n = c.positions.size();
-        if (horizontal(at, c.spawn) > 0.01f && (n < 2 || c.positions[n - 2] != at))
+        if (horizontal(at, spawnof(c)) > 0.01f && (n < 2 || c.positions[n - 2] != at))
             return 0;
         std::copy(at.begin(), at.end(), eye);
         return 1;
@@ -408,7 +416,7 @@ protected:
         float d;
         int bot = nearestbot(eye, &d);
         const PlayerLog& w = log.players[watcherslot()];
-        if (bot < 0 || w.spawn.empty() || horizontal(w.spawn, {eye[0], eye[1]}) > 80)
+        if (bot < 0 || spawnof(w).empty() || horizontal(spawnof(w), {eye[0], eye[1]}) > 80)
             return;
         const std::vector<float> at = log.players[bot].positions.back();
         if (!turnto(std::atan2(at[1] - eye[1], at[0] - eye[0])))
@@ -655,8 +663,8 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
             const PlayerLog& p = log.players[i];
             if (i == bot || i == self || !p.alive)
                 continue;
-            if (i == watcherslot() && !p.spawn.empty())
-                addbody(i, {p.spawn[0], p.spawn[1], eye[2]}, 1);
+            if (i == watcherslot() && !spawnof(p).empty())
+                addbody(i, {spawnof(p)[0], spawnof(p)[1], eye[2]}, 1);
             else if (!p.positions.empty())
                 addbody(i, p.positions.size() > known[i] ? p.positions[known[i]] : p.positions.back(),
                         p.positions.size() > known[i] ? moved : RUN_SPEED * 1.5f);

@@ -1,5 +1,5 @@
 // The real bot program on the real server over loopback: it joins, moves,
-// digs, builds and fires; two teams of bots play a round to its end; and 32
+// digs, builds and fires; it throws grenades at groups; two teams of bots play a round to its end; and 32
 // bots at once keep the server at its tick rate with every world equal.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 #include "botprocess.h"
 #include "harness.h"
 #include "mapfixture.h"
+#include "net/protocol.h"
+#include "simulation/weapons.h"
 #include "testfiles.h"
 #include "world/voxelmap.h"
 
@@ -138,6 +140,121 @@ TEST_F(BotGame, BotsJoinMoveDigBuildAndFire)
     expectworldsequal(2);
 }
 
+// Flat ground with its top at z = 40, cut on the Blue half by a trench 4
+// voxels deep from one map edge to the other: who stands in it can be seen
+// only from about 20 voxels away, within a grenade's throw.
+constexpr int TRENCH_X0 = 200, TRENCH_X1 = 215;
+constexpr float TRENCH_MIDDLE = 208.5f;
+int trenchheight(int x, int)
+{
+    return x >= TRENCH_X0 && x <= TRENCH_X1 ? 44 : 40;
+}
+
+// A scripted player walking: its place as the server has it.
+struct Walker {
+    TestClient* client;
+    float at[2];
+};
+
+// Walks everybody to their goals in steps the server accepts (within its
+// position tolerance of 2 voxels), about 30 steps a second.
+void walk(const std::vector<Walker*>& walkers, const std::vector<std::vector<float>>& goals,
+          const std::vector<TestClient*>& everybody)
+{
+    for (bool arrived = false; !arrived;) {
+        arrived = true;
+        for (size_t k = 0; k < walkers.size(); k++) {
+            Walker& w = *walkers[k];
+            for (int a = 0; a < 2; a++) {
+                float d = goals[k][a] - w.at[a];
+                w.at[a] = std::fabs(d) <= 1.8f ? goals[k][a] : w.at[a] + (d > 0 ? 1.8f : -1.8f);
+            }
+            arrived = arrived && w.at[0] == goals[k][0] && w.at[1] == goals[k][1];
+            float z = float(trenchheight(int(w.at[0]), int(w.at[1]))) - 2.4f;
+            clientsend(*w.client, msgfloats(MSG_POSITION, w.at[0], w.at[1], z));
+        }
+        pumpclients(everybody, 33);
+    }
+}
+
+// A bot meets two enemies standing side by side in a trench across its way
+// to the Green intel: it throws a grenade among them, which kills both, and
+// takes its gun again.
+TEST_F(BotGame, BotThrowsAGrenadeAmongEnemiesAndTakesItsGunAgain)
+{
+    loadheightmap(trenchheight);
+    startserver("", 16);
+    unsigned release = gamerelease(dir);
+    TestClient watcher, first, second; // the watcher only looks on
+    ASSERT_TRUE(clientjoin(watcher, release));
+    ASSERT_TRUE(clientjoin(first, release));
+    ASSERT_TRUE(clientjoin(second, release));
+    std::vector<TestClient*> everybody = {&watcher, &first, &second};
+    clientsend(first, msgjoin(1, 0, "Target1"));
+    clientsend(second, msgjoin(1, 0, "Target2"));
+    GameLog log;
+    int targets[2] = {-1, -1};
+    for (int waited = 0; waited < 5000 && (targets[0] < 0 || targets[1] < 0); waited += 100) {
+        pumpclients(everybody, 100);
+        readgamelog(watcher, log);
+        targets[0] = botslot(log, "Target1");
+        targets[1] = botslot(log, "Target2");
+    }
+    ASSERT_GE(targets[0], 0);
+    ASSERT_GE(targets[1], 0);
+    // Into the trench before the bot comes, in the middle of the map.
+    Walker walkers[2];
+    for (int k = 0; k < 2; k++) {
+        const PlayerLog& t = log.players[targets[k]];
+        walkers[k] = Walker{k ? &second : &first, {float(t.spawncolumn[0]) + 0.5f, float(t.spawncolumn[1]) + 0.5f}};
+    }
+    walk({&walkers[0], &walkers[1]}, {{TRENCH_MIDDLE, 254.5f}, {TRENCH_MIDDLE, 258.5f}}, everybody);
+
+    ASSERT_TRUE(startbots(bots, dir, server, {"--count", "1", "--seed", "5"}));
+    int bot = -1;
+    for (int waited = 0; waited < 30000 && bot < 0; waited += 100) {
+        pumpclients(everybody, 100);
+        readgamelog(watcher, log);
+        bot = botslot(log, "Bot1");
+    }
+    ASSERT_GE(bot, 0) << bots.text;
+    ASSERT_EQ(log.players[bot].team, 0) << "Bot1 did not take the team with fewer players";
+    // Where its way from the spawn to the Green intel crosses the trench.
+    const PlayerLog& b = log.players[bot];
+    float from[2] = {float(b.spawncolumn[0]) + 0.5f, float(b.spawncolumn[1]) + 0.5f};
+    const int* intel = watcher.state.objects[1];
+    float crossing = from[1] + (float(intel[1]) + 0.5f - from[1]) * (TRENCH_MIDDLE - from[0]) /
+                                   (float(intel[0]) + 0.5f - from[0]);
+    walk({&walkers[0], &walkers[1]}, {{TRENCH_MIDDLE, crossing - 2}, {TRENCH_MIDDLE, crossing + 2}}, everybody);
+
+    auto bothdead = [&] {
+        return log.players[targets[0]].killedby >= 0 && log.players[targets[1]].killedby >= 0;
+    };
+    for (int waited = 0; waited < 90000 && !(log.craters.size() > 0 && bothdead()); waited += 100) {
+        pumpclients(everybody, 100);
+        readgamelog(watcher, log);
+        first.inbox.clear();
+        second.inbox.clear();
+    }
+    ASSERT_GE(log.players[bot].grenades, 1) << "Bot1 threw no grenade\n" << bots.text;
+    ASSERT_FALSE(log.craters.empty()) << "no grenade went off";
+    const Crater& c = log.craters.front();
+    float dx = float(c.x) + 0.5f - TRENCH_MIDDLE, dy = float(c.y) + 0.5f - crossing;
+    EXPECT_LE(std::hypot(dx, dy), 3.5f) << "the grenade went off at (" << c.x << ", " << c.y << ", " << c.z
+                                         << "), not between the enemies at y " << crossing;
+    EXPECT_EQ(log.players[targets[0]].killedby, bot) << "the grenade did not kill Target1";
+    EXPECT_EQ(log.players[targets[1]].killedby, bot) << "the grenade did not kill Target2";
+    // The gun again after the throw.
+    for (int waited = 0; waited < 5000 && log.players[bot].tool != TOOL_GUN; waited += 100) {
+        pumpclients(everybody, 100);
+        readgamelog(watcher, log);
+    }
+    EXPECT_EQ(log.players[bot].tool, TOOL_GUN) << "Bot1 did not take its gun again";
+    clientclose(first);
+    clientclose(second);
+    clientclose(watcher);
+}
+
 } // namespace
 
 namespace {
@@ -161,6 +278,10 @@ TEST_F(BotGame, TwoTeamsOfFourPlayUntilOneWins)
             team[p.team]++;
     EXPECT_EQ(team[0], 4) << bots.text;
     EXPECT_EQ(team[1], 4);
+    int grenades = 0;
+    for (const PlayerLog& p : log.players)
+        grenades += p.grenades;
+    std::printf("The round took %zu kills and %d grenades\n", size_t(log.kills), grenades);
     ASSERT_EQ(log.wins, 1) << "no team won\n" << bots.text;
     EXPECT_TRUE(log.winnerteam == 0 || log.winnerteam == 1);
     clientclose(watcher);
@@ -184,6 +305,19 @@ int tickfigure(const std::string& text, const std::string& label)
     return where == std::string::npos ? -1 : atoi(text.c_str() + where + label.size());
 }
 
+// The sum of the numbers before label in the bots' closing reports.
+int reportedtotal(const std::string& text, const std::string& label)
+{
+    int total = 0;
+    for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+        size_t digits = at;
+        while (digits > 0 && isdigit((unsigned char)text[digits - 1]))
+            digits--;
+        total += atoi(text.c_str() + digits);
+    }
+    return total;
+}
+
 int sanitizerreports(const std::string& dir)
 {
     int found = 0;
@@ -195,13 +329,14 @@ int sanitizerreports(const std::string& dir)
     return found;
 }
 
-// 32 bots for a minute on a hilly map (the documented long run is ten
-// minutes: BOT_SOAK_SECONDS=600). Sanitizers write their reports into the
-// game folder.
+// 32 bots on a hilly map for SOAK_SECONDS: two minutes where the programs
+// run under the sanitizers, one in the normal build (the documented long run
+// is ten minutes: BOT_SOAK_SECONDS=600). Sanitizers write their reports into
+// the game folder.
 TEST_F(BotGame, ThirtyTwoBotsKeepTheServerAtItsTickRateAndEveryWorldEqual)
 {
     const char* length = getenv("BOT_SOAK_SECONDS");
-    int seconds = length && atoi(length) > 0 ? atoi(length) : 60;
+    int seconds = length && atoi(length) > 0 ? atoi(length) : SOAK_SECONDS;
     loadheightmap(hillheight);
     dir = makegamefolder("");
     std::string reports = dir + "/sanitizer";
@@ -241,12 +376,20 @@ TEST_F(BotGame, ThirtyTwoBotsKeepTheServerAtItsTickRateAndEveryWorldEqual)
     serverinput(server, "ticks\n");
     ASSERT_TRUE(serverwaitfor(server, "Ticks: ", 5000, mark));
     int fewest = tickfigure(server.text, "at least ");
-    EXPECT_GE(fewest, 50) << "the server fell below its tick rate while 32 bots played\n"
+    // The loop holds 60 ticks a second; a whole second of the wall clock
+    // counts 59 or 60 of them as the two drift against each other (59 at the
+    // fewest in every two-minute run under the sanitizers on two cores, also
+    // beside the other tests). One tick more may go to a stall of the machine;
+    // a loop that falls behind fails (with whole-millisecond sleeps it showed
+    // 57 at the fewest).
+    EXPECT_GE(fewest, 58) << "the server fell below its tick rate while 32 bots played\n"
                           << server.text.substr(mark);
     EXPECT_GT(before, 0);
     EXPECT_LE(after, before + before / 10 + 4096)
         << "the server's memory grew from " << before << " to " << after << " KiB";
     expectworldsequal(32);
+    std::printf("Soak of %d s: at least %d ticks in every second, resident %ld to %ld KiB, %d grenades thrown\n",
+                seconds, fewest, before, after, reportedtotal(bots.text, " throws"));
     serverinput(server, "quit\n");
     ASSERT_TRUE(serverwaitexit(server, 20000));
     EXPECT_EQ(server.status, 0) << "the server ended with a sanitizer report or an error";

@@ -153,8 +153,9 @@ TEST(RenderWorkers, EveryChunkRunsOnceAndTheCountIsASetting)
     for (int n : {3, 1, 4, 16, 2}) {
         setrenderthreads(n);
         EXPECT_EQ(renderthreads(), n);
-        // Jobs of many sizes back to back, as a frame hands them out.
-        for (int chunks : {1, 2, 7, 64, 1000}) {
+        // Jobs of many sizes back to back, as a frame hands them out, and
+        // one of more chunks than a share counts.
+        for (int chunks : {1, 2, 7, 64, 1000, 70000}) {
             std::vector<std::atomic<int>> runs(static_cast<size_t>(chunks));
             parallelchunks(chunks, [&](int chunk) { runs[size_t(chunk)].fetch_add(1, std::memory_order_relaxed); });
             for (int k = 0; k < chunks; k++)
