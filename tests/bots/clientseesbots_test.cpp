@@ -416,7 +416,7 @@ protected:
         float d;
         int bot = nearestbot(eye, &d);
         const PlayerLog& w = log.players[watcherslot()];
-        if (bot < 0 || spawnof(w).empty() || horizontal(spawnof(w), {eye[0], eye[1]}) > 80)
+        if (bot < 0 || spawnof(w).empty() || horizontal(spawnof(w), {eye[0], eye[1]}) > 95)
             return;
         const std::vector<float> at = log.players[bot].positions.back();
         if (!turnto(std::atan2(at[1] - eye[1], at[0] - eye[0])))
@@ -457,6 +457,7 @@ struct Sighting {
     int meaningful = 0; // the bot's body shows clear of the HUD and the other players
     Blob expected, seen, near, stray;
     int reach = 0; // pixels the body may be off from where it is expected
+    int bodies = 1; // the bot's and those in front of or behind it
     int freepixels = 0;
     std::string text;
 };
@@ -491,29 +492,44 @@ std::vector<Expected> expectbodies(Painter& painter, const Scene& scene, const P
     return bodies;
 }
 
-// The look at the first body of the scene: its pixels on the screen where
-// it may be, the pixels that differ around that (a body drawn off its place
-// shows there), and those that differ elsewhere, away from every body.
+// The look at the first body of the scene, with the bodies whose boxes meet
+// its box (bots walking one behind the other): their pixels on the screen
+// where they may be, the pixels that differ around that (a body drawn off
+// its place shows there), and those that differ elsewhere, away from every
+// body.
 Sighting lookat(Painter& painter, const Scene& scene, const Picture& shot)
 {
     Sighting s;
     Picture world = painter.paint(scene, {});
     std::vector<Expected> bodies = expectbodies(painter, scene, world);
-    const Expected& target = bodies[0];
+    Expected target = bodies[0];
+    std::vector<int> group = {scene.bodies[0].slot};
+    for (size_t i = 1; i < bodies.size(); i++) {
+        const Box& b = bodies[i].box;
+        if (!bodies[i].blob.count || !boxesmeet(b, bodies[0].box))
+            continue;
+        group.push_back(scene.bodies[i].slot);
+        target.reach = std::max(target.reach, bodies[i].reach);
+        target.box = {std::min(target.box.x0, b.x0), std::min(target.box.y0, b.y0), std::max(target.box.x1, b.x1),
+                      std::max(target.box.y1, b.y1)};
+    }
+    if (group.size() > 1) {
+        Picture with = painter.paint(scene, group);
+        target.blob = differing(world, with, {0, 0, WIDTH - 1, HEIGHT - 1}, with);
+    }
     s.expected = target.blob;
     s.reach = target.reach;
+    s.bodies = int(group.size());
     int side = std::max(target.box.x1 - target.box.x0, target.box.y1 - target.box.y0);
     Box around = {target.box.x0 - side, target.box.y0 - side, target.box.x1 + side, target.box.y1 + side};
     s.meaningful = s.expected.count >= 120;
-    for (size_t i = 1; i < bodies.size(); i++)
-        if (bodies[i].blob.count && boxesmeet(bodies[i].box, target.box))
-            s.meaningful = 0;
     s.seen = differing(world, shot, target.box, shot);
     for (int y = 0; y < HEIGHT; y++)
         for (int x = 0; x < WIDTH; x++) {
             if (inhud(x, y))
                 continue;
             bool body = false;
+            body |= inside(target.box, x, y);
             for (const Expected& b : bodies)
                 body |= inside(b.box, x, y);
             if (body)
@@ -528,7 +544,7 @@ Sighting lookat(Painter& painter, const Scene& scene, const Picture& shot)
         }
     s.near.finish();
     s.stray.finish();
-    s.text = "expected " + s.expected.text() + ", within " + std::to_string(s.reach) + " pixels\nseen     " +
+    s.text = "expected " + std::to_string(s.bodies) + ": " + s.expected.text() + ", within " + std::to_string(s.reach) + " pixels\nseen     " +
              s.seen.text() + "\naround   " + s.near.text() + "\nelsewhere " + s.stray.text() + " of " +
              std::to_string(s.freepixels);
     return s;
@@ -608,7 +624,7 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
         int bot = nearestbot(eye, &distance);
         if (bot < 0 || distance < NEAREST || distance > FARTHEST) {
             skipped.nobotnear++;
-            if (bot >= 0 && distance > FARTHEST + 10)
+            if (bot >= 0 && distance > FARTHEST)
                 walktowardsbots(eye);
             continue;
         }
