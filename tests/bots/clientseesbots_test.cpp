@@ -608,6 +608,7 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
         int watcherfar, clientaway, nobotnear, turnfailed, nonews, viewchanged, hidden;
     } skipped = {};
     int agreed = 0;
+    long long nextwalk = 0;
     long long deadline = nowms() + 45000;
     while (nowms() < deadline && !agreed && sightings.size() < 3) {
         pump(100);
@@ -624,8 +625,10 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
         int bot = nearestbot(eye, &distance);
         if (bot < 0 || distance < NEAREST || distance > FARTHEST) {
             skipped.nobotnear++;
-            if (bot >= 0 && distance > FARTHEST)
+            if (bot >= 0 && distance > FARTHEST + 10 && nowms() > nextwalk) {
                 walktowardsbots(eye);
+                nextwalk = nowms() + 5000; // and looks out while it stands
+            }
             continue;
         }
         std::vector<float> at = log.players[bot].positions.back();
