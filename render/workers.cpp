@@ -1,13 +1,13 @@
 // The worker pool. A job's chunks are split into one share per thread, and
 // each thread takes its own share's chunks in order before it helps with
-// the others': frame after frame a thread then casts the same rays and
-// draws the same pixels, whose cache lines stay in its core's cache (moving
-// them between cores costs more than the work). Each share has a cursor
-// holding the job's number, the share's end and its next unclaimed chunk:
-// a thread claims a chunk with a compare-and-swap that also proves the job
-// is still the current one, so a worker that wakes late can never take a
-// chunk of a finished job. A job's description stays untouched until its
-// last chunk is done, which cannot happen while a claimed chunk runs.
+// the others' (from their far end): frame after frame a thread then casts
+// the same rays and draws the same pixels, whose cache lines stay in its
+// core's cache (moving them between cores costs more than the work). Each
+// share has a cursor holding the job's number and the share's unclaimed
+// chunks: a thread claims a chunk with a compare-and-swap that also proves
+// the job is still the current one, so a worker that wakes late can never
+// take a chunk of a finished job. A job's description stays untouched until
+// its last chunk is done, which cannot happen while a claimed chunk runs.
 #include "render/workers.h"
 
 #include <atomic>
@@ -29,7 +29,8 @@ struct Job {
     std::atomic<int> done{0};
 };
 
-// Job number (upper 32 bits), end of the share (16) and next chunk (16).
+// Job number (upper 32 bits), end of the share's unclaimed chunks (16) and
+// the next of them (16).
 struct alignas(64) ShareCursor {
     std::atomic<uint64_t> word{0};
 };
@@ -101,9 +102,11 @@ private:
     std::condition_variable wake;
     bool stopping = false; // guarded by sleep
 
-    // Claims and runs chunks of job number, from thread self's share first,
-    // until none is left; counts them done once, at the end, since every
-    // count is a write to a cache line all threads share.
+    // Claims and runs chunks of job number until none is left: from the
+    // front of thread self's own share, then from the back of the others'
+    // (so that what is left of a share stays one run, in order, for its
+    // owner). Counts them done once, at the end, since every count is a
+    // write to a cache line all threads share.
     void runclaimed(uint32_t number, int self)
     {
         Job& job = jobs[number % JOB_SLOTS];
@@ -111,15 +114,16 @@ private:
         int ran = 0;
         for (int k = 0; k < n; k++) {
             std::atomic<uint64_t>& cursor = shares[(self + k) % n].word;
+            const bool own = k == 0;
             uint64_t seen = cursor.load(std::memory_order_acquire);
             while (uint32_t(seen >> 32) == number) {
                 int next = int(seen & 0xFFFF), end = int(seen >> 16 & 0xFFFF);
                 if (next >= end)
                     break;
-                if (!cursor.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel,
-                                                  std::memory_order_acquire))
+                uint64_t claimed = own ? seen + 1 : seen - (uint64_t(1) << 16);
+                if (!cursor.compare_exchange_weak(seen, claimed, std::memory_order_acq_rel, std::memory_order_acquire))
                     continue;
-                job.body.load(std::memory_order_relaxed)(job.context.load(std::memory_order_relaxed), next);
+                job.body.load(std::memory_order_relaxed)(job.context.load(std::memory_order_relaxed), own ? next : end - 1);
                 ran++;
                 seen = cursor.load(std::memory_order_acquire);
             }

@@ -7,9 +7,10 @@
 
 // Runs body(context, chunk) for chunk = 0..count - 1 spread over the workers.
 // Thread t of n (0 the caller) takes its share, chunks count * t / n up to
-// count * (t + 1) / n, first, so that a job listed the same way every frame
-// gives each thread mostly the same chunks. A job of more than 65535 chunks
-// runs on the calling thread alone.
+// count * (t + 1) / n, first and then helps with the others' from their far
+// end, so that a job listed the same way every frame gives each thread
+// mostly the same chunks. A job of more than 65535 chunks runs on the
+// calling thread alone.
 void runchunks(int count, void (*body)(void* context, int chunk), void* context);
 
 template <class Body>
