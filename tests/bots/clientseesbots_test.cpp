@@ -701,6 +701,7 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
             saveppm(shot, base + "-shot.ppm");
             saveppm(painter.paint(scene, {}), base + "-world.ppm");
             saveppm(painter.paint(scene, {bot}), base + "-expected.ppm");
+            s.text += "\npictures " + base + "-shot.ppm, -world.ppm, -expected.ppm";
         }
         sightings.push_back(s);
     }
