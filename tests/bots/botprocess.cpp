@@ -47,6 +47,12 @@ void readgamelog(TestClient& c, GameLog& log)
                 log.players[v.slot].positions.push_back({v.v[0], v.v[1], v.v[2]});
             break;
         }
+        case MSG_ORIENTATION: {
+            VectorMessage v;
+            if (decodeorientation(bytes, n, &v) && v.slot >= 0 && v.slot < 32)
+                log.players[v.slot].look = {v.v[0], v.v[1], v.v[2]};
+            break;
+        }
         case MSG_SPAWN: {
             SpawnMessage s;
             if (decodespawn(bytes, n, &s) && s.slot >= 0 && s.slot < 32) {
@@ -57,6 +63,7 @@ void readgamelog(TestClient& c, GameLog& log)
                 p.spawncolumn[0] = s.x;
                 p.spawncolumn[1] = s.y;
                 p.tool = TOOL_GUN;
+                p.alive = 1;
             }
             break;
         }
@@ -88,8 +95,10 @@ void readgamelog(TestClient& c, GameLog& log)
         case MSG_KILL: {
             log.kills++;
             KillMessage k;
-            if (decodekill(bytes, n, &k) && k.victim >= 0 && k.victim < 32)
+            if (decodekill(bytes, n, &k) && k.victim >= 0 && k.victim < 32) {
                 log.players[k.victim].killedby = k.killer;
+                log.players[k.victim].alive = 0;
+            }
             break;
         }
         case MSG_GRENADE: {

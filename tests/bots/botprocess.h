@@ -24,11 +24,15 @@ int startbots(BotProcess& b, const std::string& dir, const ServerProcess& server
 void signalbots(const BotProcess& b, int signal);
 
 // What the watcher saw: per slot, the name of its spawn, the positions it
-// was reported at, its tool, and the actions it took.
+// was reported at, the last look direction relayed (only players within 128
+// voxels of the watcher's get them), whether it lives, its tool, and the
+// actions it took.
 struct PlayerLog {
     std::string name;
     int team = -1;
     std::vector<std::vector<float>> positions;
+    std::vector<float> look;
+    int alive = 0;
     int spawncolumn[2] = {-1, -1}; // x, y of its last spawn
     int tool = 3; // TOOL_GUN: a spawn hands out the gun
     int shots = 0; // trigger presses while holding the gun
