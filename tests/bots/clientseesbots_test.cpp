@@ -582,8 +582,14 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
     // the client's spawn.
     ASSERT_TRUE(connectwatcher());
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
+    // The watcher is served while the client starts, or the server lets it go.
     Picture menu;
-    ASSERT_TRUE(waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, 20000, &menu)) << game.text;
+    bool drawn = false;
+    for (int waited = 0; waited < 20000 && !drawn; waited += 300) {
+        drawn = waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, 200, &menu);
+        pump(100);
+    }
+    ASSERT_TRUE(drawn) << game.text;
     ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus"));
     // Blue, then the rifle: a key is pressed again while the menus are not up
     // yet or the join is on its way.
@@ -599,10 +605,20 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
     ASSERT_GE(self, 0) << game.text;
     ASSERT_TRUE(xdotool(display, "key 4")); // the gun, should a late key have taken the spade
     ASSERT_TRUE(watchbeside());
-    for (TestClient& t : targets) {
-        ASSERT_TRUE(clientjoin(t, release));
+    // The targets download the map side by side, every connection served.
+    for (TestClient& t : targets)
+        ASSERT_TRUE(clientbegin(t, release));
+    auto joined = [&] {
+        for (const TestClient& t : targets)
+            if (!t.joined)
+                return false;
+        return true;
+    };
+    for (int waited = 0; waited < 20000 && !joined(); waited += 50)
+        pump(50);
+    ASSERT_TRUE(joined());
+    for (TestClient& t : targets)
         clientsend(t, msgjoin(1, 0, "Target"));
-    }
     // Blue has two players and Green four: the three bots take Blue.
     ASSERT_TRUE(startbots(bots, dir, server, {"--count", "3", "--skill", "0", "--seed", "7"}));
 
