@@ -48,6 +48,9 @@ constexpr float NEAREST = 10, FARTHEST = 50;
 // The bot is turned to this far left of the crosshair (radians), clear of the
 // crosshair, the name tag below it and the held gun at the bottom right.
 constexpr float LOOK_OFFSET = 0.35f;
+// The watcher gets the client's look relays within 128 voxels: it joins near
+// the client, which walks only as far as keeps it well within reach.
+constexpr float WATCHER_PLACED = 70, WATCHER_REACH = 100;
 
 // Low flat land with water over each team's half but for a patch by the
 // middle: the server draws spawns, intels and bases until one is dry, so the
@@ -359,12 +362,12 @@ protected:
             clientsend(*watcher, msgjoin(0, 0, "Watcher"));
             for (int waited = 0; waited < 5000 && !log.players[watcherslot()].alive; waited += 50)
                 pump(50);
-            if (log.players[watcherslot()].alive && watchernear())
+            if (log.players[watcherslot()].alive && watchernear(WATCHER_PLACED))
                 return 1;
         }
         return 0;
     }
-    int watchernear() const
+    int watchernear(float within = WATCHER_REACH) const
     {
         if (watcherslot() < 0 || self < 0)
             return 0;
@@ -372,7 +375,7 @@ protected:
         const PlayerLog& c = log.players[self];
         if (!w.alive || !c.alive || spawnof(w).empty() || spawnof(c).empty())
             return 0;
-        return horizontal(spawnof(w), c.positions.empty() ? spawnof(c) : c.positions.back()) < 100;
+        return horizontal(spawnof(w), c.positions.empty() ? spawnof(c) : c.positions.back()) < within;
     }
 
     // The client stands still, at its spawn or where it stopped walking
@@ -416,7 +419,7 @@ protected:
         float d;
         int bot = nearestbot(eye, &d);
         const PlayerLog& w = log.players[watcherslot()];
-        if (bot < 0 || spawnof(w).empty() || horizontal(spawnof(w), {eye[0], eye[1]}) > 95)
+        if (bot < 0 || spawnof(w).empty() || horizontal(spawnof(w), {eye[0], eye[1]}) > WATCHER_REACH - 15)
             return;
         const std::vector<float> at = log.players[bot].positions.back();
         if (!turnto(std::atan2(at[1] - eye[1], at[0] - eye[0])))
@@ -579,8 +582,14 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
     // the client's spawn.
     ASSERT_TRUE(connectwatcher());
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
+    // The watcher is served while the client starts, or the server lets it go.
     Picture menu;
-    ASSERT_TRUE(waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, 20000, &menu)) << game.text;
+    bool drawn = false;
+    for (int waited = 0; waited < 20000 && !drawn; waited += 300) {
+        drawn = waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, 200, &menu);
+        pump(100);
+    }
+    ASSERT_TRUE(drawn) << game.text;
     ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus"));
     // Blue, then the rifle: a key is pressed again while the menus are not up
     // yet or the join is on its way.
@@ -596,10 +605,20 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
     ASSERT_GE(self, 0) << game.text;
     ASSERT_TRUE(xdotool(display, "key 4")); // the gun, should a late key have taken the spade
     ASSERT_TRUE(watchbeside());
-    for (TestClient& t : targets) {
-        ASSERT_TRUE(clientjoin(t, release));
+    // The targets download the map side by side, every connection served.
+    for (TestClient& t : targets)
+        ASSERT_TRUE(clientbegin(t, release));
+    auto joined = [&] {
+        for (const TestClient& t : targets)
+            if (!t.joined)
+                return false;
+        return true;
+    };
+    for (int waited = 0; waited < 20000 && !joined(); waited += 50)
+        pump(50);
+    ASSERT_TRUE(joined());
+    for (TestClient& t : targets)
         clientsend(t, msgjoin(1, 0, "Target"));
-    }
     // Blue has two players and Green four: the three bots take Blue.
     ASSERT_TRUE(startbots(bots, dir, server, {"--count", "3", "--skill", "0", "--seed", "7"}));
 
@@ -714,8 +733,20 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
              "view changed %d, bot hidden %d\n",
              skipped.watcherfar, skipped.clientaway, skipped.nobotnear, skipped.turnfailed, skipped.nonews,
              skipped.viewchanged, skipped.hidden);
+    std::string players;
+    for (int i = 0; i < 32; i++) {
+        const PlayerLog& p = log.players[i];
+        if (p.name.empty())
+            continue;
+        char line[160];
+        const std::vector<float> at = p.positions.empty() ? spawnof(p) : p.positions.back();
+        snprintf(line, sizeof line, "slot %d %s, team %d, %s, at %.1f %.1f\n", i, p.name.c_str(), p.team,
+                 p.alive ? "alive" : "dead", at.empty() ? -1.0f : at[0], at.empty() ? -1.0f : at[1]);
+        players += line;
+    }
     ASSERT_TRUE(agreed) << "no bot seen as expected in " << sightings.size() << " looks\n"
-                        << report << why << bots.text;
+                        << report << why << players << (watcher->disconnected ? "the watcher lost the server\n" : "")
+                        << bots.text;
     std::printf("%s", report.c_str());
 
     // The bots stop, let every edit settle and leave; the client's map is then
