@@ -1,6 +1,6 @@
 #pragma once
-// State shared by the view regions (view.cpp) and the span drawers
-// (spans.cpp) during one renderview.
+// State shared by the view set-up (view.cpp), the regions (regionplan.cpp,
+// wedgedraw.cpp) and the span drawers (spans.cpp) during one renderview.
 #include <cstddef>
 #include <cstdint>
 
