@@ -70,13 +70,6 @@ long long nowms()
     return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-void removegamefolder(const std::string& dir)
-{
-    if (dir.rfind("/tmp/brickfray-server-", 0) == 0) {
-        EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
-}
-
 // The HUD of a living player holding the gun: the minimap at the top right,
 // the crosshair, the held gun at the bottom right, the name of a team mate
 // under the crosshair, and chat lines and counts along the bottom. Boxes are
@@ -164,18 +157,8 @@ public:
     // bodies of the slots given (the others are left out).
     Picture paint(const Scene& s, const std::vector<int>& drawn)
     {
-        renderinit();
-        setfacedarkening();
-        rays.resize(raybufferbytes(WIDTH, HEIGHT));
-        setraybuffer(rays.data(), rays.size());
-        xres = WIDTH;
-        yres = HEIGHT;
-        raystep = 1;
         Picture p;
-        p.width = WIDTH;
-        p.height = HEIGHT;
-        p.pixels.assign(size_t(WIDTH) * HEIGHT, 0);
-        voxsetframebuffer(WIDTH * 4, p.pixels.data());
+        startofflinepicture(&p, &rays, WIDTH, HEIGHT);
         for (PlayerState& q : players)
             q = PlayerState{};
         client.localplayer = s.self;
@@ -322,8 +305,7 @@ protected:
         serverkill(game);
         serverkill(server);
         stopdisplay(display);
-        if (!dir.empty())
-            removegamefolder(dir);
+        EXPECT_TRUE(removeserverfolder(dir));
     }
 
     void pump(int milliseconds)

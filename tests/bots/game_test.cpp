@@ -23,13 +23,6 @@
 
 namespace {
 
-void removegamefolder(const std::string& dir)
-{
-    if (dir.rfind("/tmp/brickfray-server-", 0) == 0) {
-        EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
-}
-
 // Flat ground with its top at z = 40, crossed on the Blue half by a wall 20
 // voxels high that nobody can jump: the way to the Green intel leads through it.
 constexpr int WALL_X = 200;
@@ -55,8 +48,7 @@ protected:
     {
         serverkill(bots);
         serverkill(server);
-        if (!dir.empty())
-            removegamefolder(dir);
+        EXPECT_TRUE(removeserverfolder(dir));
     }
     // A game folder with config, the map in memory as "bots", and its server.
     void startserver(const std::string& config, int maxplayers)

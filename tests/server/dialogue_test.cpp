@@ -43,7 +43,7 @@ struct DialogueRun {
     ~DialogueRun()
     {
         serverkill(process);
-        removefolder(process.dir);
+        EXPECT_TRUE(removeserverfolder(process.dir));
     }
 };
 

@@ -54,13 +54,6 @@ std::vector<int32_t> worldspans()
     return all;
 }
 
-void removefolder(const std::string& dir)
-{
-    if (dir.rfind("/tmp/brickfray-server-", 0) == 0) {
-        EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
-}
-
 int startgame(GameServer& g, const std::string& config, int maxplayers)
 {
     ServerFolder folder;
@@ -79,7 +72,7 @@ GameServer::~GameServer()
 {
     if (process.pid > 0) {
         serverkill(process);
-        removefolder(process.dir);
+        EXPECT_TRUE(removeserverfolder(process.dir));
     }
 }
 
@@ -88,7 +81,7 @@ int stopgame(GameServer& g)
     serverinput(g.process, "quit\n");
     if (!serverwaitexit(g.process, 10000))
         serverkill(g.process);
-    removefolder(g.process.dir);
+    EXPECT_TRUE(removeserverfolder(g.process.dir));
     return g.process.status;
 }
 

@@ -29,7 +29,6 @@ struct GameServer {
 int startgame(GameServer& g, const std::string& config = "caplimit 3\n", int maxplayers = 32);
 // "quit", the exit and the folder removed; returns the exit status.
 int stopgame(GameServer& g);
-void removefolder(const std::string& dir);
 
 // A joined player: its client, slot and spawn column.
 struct Player {

@@ -103,6 +103,13 @@ std::string makeserverfolder(const ServerFolder& folder)
     return dir;
 }
 
+int removeserverfolder(const std::string& dir)
+{
+    if (dir.rfind("/tmp/brickfray-server-", 0) != 0)
+        return 1;
+    return system(("rm -rf '" + dir + "'").c_str()) == 0;
+}
+
 void savemapto(const std::string& dir, const std::string& name)
 {
     FILE* f = fopen((dir + "/vxl/" + name + ".vxl").c_str(), "wb");

@@ -24,6 +24,10 @@ struct ServerProcess {
 
 // Makes a fresh folder with the server, vxl/ and the files of folder.
 std::string makeserverfolder(const ServerFolder& folder);
+// Removes a folder made by makeserverfolder; any other path (an empty one,
+// when a test stopped before it made its folder) is left alone. 0 only when
+// the removal failed.
+int removeserverfolder(const std::string& dir);
 // Writes a map file vxl/<name>.vxl into dir from the world now in memory.
 void savemapto(const std::string& dir, const std::string& name);
 // Starts the server in dir on a game port of its own: a claimed free port is

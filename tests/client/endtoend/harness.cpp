@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "render/render.h"
 #include "testfiles.h"
 #include "world/mapfile.h"
 
@@ -200,4 +201,19 @@ int startgameserver(ServerProcess& s, const std::string& dir, const std::string&
         return 0;
     serverinput(s, map + "\n" + std::to_string(maxplayers) + "\nEnd to end\nn\n");
     return serverwaitfor(s, "\"quit\" to quit\n", 10000);
+}
+
+void startofflinepicture(Picture* picture, std::vector<uint8_t>* rays, int width, int height)
+{
+    renderinit();
+    setfacedarkening();
+    rays->resize(raybufferbytes(width, height));
+    setraybuffer(rays->data(), rays->size());
+    xres = width;
+    yres = height;
+    raystep = 1;
+    picture->width = width;
+    picture->height = height;
+    picture->pixels.assign(size_t(width) * height, 0);
+    voxsetframebuffer(width * 4, picture->pixels.data());
 }

@@ -33,6 +33,11 @@ int screenshot(const XDisplay& d, Picture* picture);
 // Reads a PNG written by the client.
 int readpng(const std::string& path, Picture* picture);
 
+// Points the renderer at picture, made width x height and black, with rays
+// as its ray buffer, as the client sets it up: what the client draws can
+// then be drawn offline from a camera of the test's.
+void startofflinepicture(Picture* picture, std::vector<uint8_t>* rays, int width, int height);
+
 // Runs xdotool with the arguments on the display; 1 when it succeeded.
 int xdotool(const XDisplay& d, const std::string& arguments);
 // Answers the message box of a fatal error (centred on the screen; the X

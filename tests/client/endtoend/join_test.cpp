@@ -20,30 +20,13 @@ namespace {
 constexpr int WIDTH = 800, HEIGHT = 600;
 const std::string CONFIG = "xres 800\nyres 600\nname Tester\n";
 
-void removegamefolder(const std::string& dir)
-{
-    if (dir.rfind("/tmp/brickfray-server-", 0) == 0) {
-        EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-    }
-}
-
 // What the client draws of the world while it waits for the team choice:
 // the camera parked above the middle of the map's south edge, looking north.
 Picture parkedview(float dx = 0)
 {
     static std::vector<uint8_t> rays;
-    renderinit();
-    setfacedarkening();
-    rays.resize(raybufferbytes(WIDTH, HEIGHT));
-    setraybuffer(rays.data(), rays.size());
-    xres = WIDTH;
-    yres = HEIGHT;
-    raystep = 1;
     Picture p;
-    p.width = WIDTH;
-    p.height = HEIGHT;
-    p.pixels.assign(size_t(WIDTH) * HEIGHT, 0);
-    voxsetframebuffer(WIDTH * 4, p.pixels.data());
+    startofflinepicture(&p, &rays, WIDTH, HEIGHT);
     Vec3 eye = {256 + dx, 511, float(maptopz(256, 511)) - 16};
     setview(eye, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, WIDTH / 2, HEIGHT / 2, WIDTH / 2);
     renderview();
@@ -110,7 +93,7 @@ protected:
         serverkill(game);
         serverkill(server);
         stopdisplay(display);
-        removegamefolder(dir);
+        EXPECT_TRUE(removeserverfolder(dir));
     }
 };
 
@@ -223,7 +206,7 @@ TEST(ClientStartUp, AMissingAddressOrServerStopsWithItsText)
         EXPECT_EQ(p.status, 0) << p.text;
         EXPECT_NE(p.text.find(c.text), std::string::npos) << p.text;
     }
-    removegamefolder(dir);
+    EXPECT_TRUE(removeserverfolder(dir));
 }
 
 } // namespace
@@ -304,7 +287,7 @@ TEST(ClientDownload, AFailedDownloadEndsWithItsText)
         EXPECT_NE(game.text.find(c.text), std::string::npos) << game.text;
         nethostdestroy(&host);
         releaseport(&claim);
-        removegamefolder(dir);
+        EXPECT_TRUE(removeserverfolder(dir));
     }
     netshutdown();
 }

@@ -62,9 +62,7 @@ protected:
         serverkill(game);
         serverkill(server);
         stopdisplay(display);
-        if (dir.rfind("/tmp/brickfray-server-", 0) == 0) {
-            EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-        }
+        EXPECT_TRUE(removeserverfolder(dir));
     }
 
     void send(const std::string& keys, int settlems = 300)
