@@ -82,8 +82,8 @@ inline size_t rayregionentries(int width, int height)
     return (((size_t(width) * size_t(height) * 27) >> 1) + 7) / sizeof(RayEntry);
 }
 
-// Bytes the client allocates for the ray buffer (any alignment): room for
-// two regions, so that several threads can cast the rays of every region of
+// Bytes the client allocates for the ray buffer (any alignment) when it
+// draws on several threads: room for two regions, so that several threads can cast the rays of every region of
 // most views in one job, instead of overwriting the entries another thread
 // has just drawn from.
 inline size_t raybufferbytes(int width, int height)
