@@ -74,13 +74,17 @@ int damagehit(int x, int y, int z)
 void damageexpire()
 {
     float now = gametime;
-    // After a drop the index still moves on, so the mark that followed is
-    // looked at in the next call; expiry is exact to about a call.
-    for (int i = 0; i < damagering.count; i++) {
+    // A drop moves the oldest mark, already looked at, into slot i and the
+    // marks after it down by one: the same index is looked at again. (Moving
+    // on would skip a mark each time, and a ring of marks expiring together
+    // would take several calls, seconds past their time, to recover.)
+    for (int i = 0; i < damagering.count;) {
         DamageMark& mark = markat(i);
         if (now > mark.expires) {
             restore(mark);
             dropmark(i);
+        } else {
+            i++;
         }
     }
 }

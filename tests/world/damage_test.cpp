@@ -82,6 +82,29 @@ TEST_F(Damage, MarksRecoverTenSecondsAfterTheLastHit)
     EXPECT_EQ(damagering.count, 0);
 }
 
+// A burst of shots leaves a full ring of marks expiring together: all
+// recover at the first check after their time, oldest and newest alike.
+TEST_F(Damage, AFullRingOfExpiredMarksRecoversInOneCheck)
+{
+    uint32_t before[DAMAGE_MARK_SLOTS];
+    for (int i = 0; i < DAMAGE_MARK_SLOTS; i++) {
+        before[i] = colorat(i, 5, GROUND);
+        damagehit(i, 5, GROUND);
+        gametime += 0.01f;
+    }
+    constexpr int HIT_AGAIN = 15; // its mark, in the middle of the ring, stays
+    damagehit(HIT_AGAIN, 5, GROUND);
+    gametime += 10;
+    damageexpire();
+    EXPECT_EQ(damagering.count, 1);
+    for (int i = 0; i < DAMAGE_MARK_SLOTS; i++)
+        EXPECT_EQ(colorat(i, 5, GROUND), i == HIT_AGAIN ? darkened(before[i], 2) : before[i]) << "block " << i;
+    gametime += 1;
+    damageexpire();
+    EXPECT_EQ(damagering.count, 0);
+    EXPECT_EQ(colorat(HIT_AGAIN, 5, GROUND), before[HIT_AGAIN]);
+}
+
 TEST_F(Damage, The33rdBlockRestoresTheOldest)
 {
     uint32_t first = colorat(0, 0, GROUND), second = colorat(1, 0, GROUND);
