@@ -41,6 +41,14 @@ inline const uint32_t* slabwords(const SlabHeader* s)
     return reinterpret_cast<const uint32_t*>(s);
 }
 
+// Entry e twice, for storing two entries at a time.
+inline __m128i entrypair(RayEntry e)
+{
+    uint64_t bits;
+    memcpy(&bits, &e, sizeof bits);
+    return _mm_set1_epi64x(int64_t(bits));
+}
+
 // Four successive directions of a ray as lane offsets from the first, and
 // the step from one group of four to the next, for one fill direction.
 struct FillLanes {
@@ -65,57 +73,50 @@ struct FillLanes {
 // time, each lane forming the same sum heighttest forms, so the run ends
 // exactly where an entry-by-entry walk would. A group is stored before its
 // test is known: entries past the run are still open in this window and get
-// their own fill later.
+// their own fill later. The caller has seen the direction at end pass.
 template <bool bottom>
 inline int fillrun(RayEntry* end, uint32_t h, uint32_t v, const FillLanes& lanes, int16_t H, uint32_t d,
                    int limit, const uint32_t* word, int darkening)
 {
-    // Many tests fail at once (the wall loops try every height): answer
-    // those before setting up the lanes.
-    const int32_t first = heightsum(h, v, H, d);
-    if (bottom ? first <= 0 : first > 0)
-        return 0;
     const RayEntry entry = {facecolor(*word, darkening), d};
-    const __m128i factors = _mm_set1_epi32(int32_t(uint32_t(uint16_t(H)) | (d & 0xFFFF0000u)));
-    const __m128i upperhalves = _mm_set1_epi32(int32_t(0xFFFF0000u));
+    const __m128i pair = entrypair(entry);
+    // Each lane's multiply-add with a factor in the upper half alone forms
+    // the product of the upper half of h (of v) that the test's sum takes.
+    const __m128i hfactor = _mm_set1_epi32(int32_t(uint32_t(uint16_t(H)) << 16));
+    const __m128i vfactor = _mm_set1_epi32(int32_t(d & 0xFFFF0000u));
     __m128i h4 = _mm_add_epi32(_mm_set1_epi32(int32_t(h)), lanes.h);
     __m128i v4 = _mm_add_epi32(_mm_set1_epi32(int32_t(v)), lanes.v);
-    uint64_t bits;
-    memcpy(&bits, &entry, sizeof bits);
-    const __m128i pair = _mm_set1_epi64x(int64_t(bits));
-    // Lanes whose sum is > 0: each lane holds the upper halves of h (low)
-    // and v (high) as the 16-bit pair that one multiply-add turns into the
-    // test's sum.
-    auto positive = [&](__m128i hs, __m128i vs) {
-        __m128i halves = _mm_or_si128(_mm_and_si128(vs, upperhalves), _mm_srli_epi32(hs, 16));
-        __m128i sums = _mm_madd_epi16(halves, factors);
-        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(sums, _mm_setzero_si128())));
+    auto sums = [&](__m128i hs, __m128i vs) {
+        return _mm_add_epi32(_mm_madd_epi16(hs, hfactor), _mm_madd_epi16(vs, vfactor));
     };
-    int count = 0;
-    for (;;) {
-        if (count + 8 <= limit) {
-            RayEntry* group = bottom ? end - count - 7 : end + count;
-            for (int k = 0; k < 8; k += 2)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(group + k), pair);
-        }
+    // How many of the next eight directions pass, counted from the first.
+    // Narrowing the sums with saturation keeps their signs, and each
+    // direction gives two bits of the mask.
+    auto passingrun = [&]() {
         const __m128i h4next = _mm_add_epi32(h4, lanes.steph), v4next = _mm_add_epi32(v4, lanes.stepv);
-        int passing = positive(h4, v4) | positive(h4next, v4next) << 4;
-        if (!bottom)
-            passing ^= 255;
-        int run = __builtin_ctz(~unsigned(passing));
-        if (count + 8 > limit) {
-            // The window's last few entries, one at a time.
-            run = run < limit - count ? run : limit - count;
-            for (int k = 0; k < run; k++)
-                *(bottom ? end - count - k : end + count + k) = entry;
-            return count + run;
-        }
-        count += run;
-        if (run < 8)
-            return count;
+        const __m128i narrow = _mm_packs_epi32(sums(h4, v4), sums(h4next, v4next));
+        const unsigned positive = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi16(narrow, _mm_setzero_si128())));
         h4 = _mm_add_epi32(h4next, lanes.steph);
         v4 = _mm_add_epi32(v4next, lanes.stepv);
+        return int(__builtin_ctz(bottom ? ~positive : positive | 0x10000u)) >> 1;
+    };
+    constexpr int STEP = bottom ? -1 : 1;
+    RayEntry* group = bottom ? end - 7 : end;
+    int left = limit;
+    for (; left >= 8; left -= 8, group += 8 * STEP) {
+        for (int k = 0; k < 8; k += 2)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(group + k), pair);
+        const int run = passingrun();
+        if (run < 8)
+            return limit - left + run;
     }
+    // The window's last few entries, one at a time.
+    int run = passingrun();
+    run = run < left ? run : left;
+    RayEntry* next = end + STEP * (limit - left);
+    for (int k = 0; k < run; k++)
+        next[STEP * k] = entry;
+    return limit - left + run;
 }
 
 struct RayWalk {
@@ -131,6 +132,10 @@ struct RayWalk {
     // when the window has closed.
     bool filltopwhile(ScanWindow& w, int z, uint32_t d, const uint32_t* word, int darkening)
     {
+        // Most tests fail at once (the wall loops try every height): answer
+        // those before setting up the lanes.
+        if (heighttest(w.toph, w.topv, z, d) > 0)
+            return false;
         int n = fillrun<false>(entries + w.first, w.toph, w.topv, uplanes, scancontext.heighttable[z], d,
                                w.last - w.first + 1, word, darkening);
         w.first += n;
@@ -140,6 +145,8 @@ struct RayWalk {
     }
     bool fillbottomwhile(ScanWindow& w, int z, uint32_t d, const uint32_t* word, int darkening)
     {
+        if (heighttest(w.both, w.botv, z, d) <= 0)
+            return false;
         int n = fillrun<true>(entries + w.last, w.both, w.botv, downlanes, scancontext.heighttable[z], d,
                               w.last - w.first + 1, word, darkening);
         w.last -= n;
@@ -158,7 +165,6 @@ struct RayWalk {
         for (int z = w.zbottom - 1; z >= s->topstart; z--)
             if (fillbottomwhile(w, z, near, words + 1 + (z - s->topstart), walldark))
                 return true;
-        w.zbottom = s->topstart;
         if (!firstslab) {
             // Back wall: the lower side of the slab above, downwards.
             for (int z = w.ztop; z < s->airstart; z++)
@@ -168,7 +174,15 @@ struct RayWalk {
             if (filltopwhile(w, w.ztop, far, words - 1, facedarkening[FACE_BOTTOM]))
                 return true;
         }
-        return fillbottomwhile(w, w.zbottom, far, words + 1, facedarkening[FACE_TOP]);
+        return drawfloor(w, s, far);
+    }
+
+    // The top of slab s at the far side of the column; its height is where
+    // the front wall of the next column starts.
+    bool drawfloor(ScanWindow& w, const SlabHeader* s, uint32_t far)
+    {
+        w.zbottom = s->topstart;
+        return fillbottomwhile(w, w.zbottom, far, slabwords(s) + 1, facedarkening[FACE_TOP]);
     }
 
     void removewindow(int i)
@@ -182,6 +196,11 @@ struct RayWalk {
     // scan of this ray is over.
     bool column(const SlabHeader* first, uint32_t near, uint32_t far, int walldark)
     {
+        // Most columns: one window, and a column of one slab whose top is
+        // no higher than the window's floor, so that only that top can
+        // show. Answered before the walk below, they skip its set-up.
+        if (count == 1 && !first->nextoffset && first->topstart >= windows[0].zbottom)
+            return !drawfloor(windows[0], first, far);
         const SlabHeader* s = first;
         int i = count - 1;
         while (i >= 0) {
@@ -239,9 +258,18 @@ struct RayWalk {
 
     void fillsky()
     {
-        for (int i = 0; i < count; i++)
-            for (int k = windows[i].first; k <= windows[i].last; k++)
-                entries[k] = {SKY_COLOR, MAX_SCAN_DISTANCE};
+        const RayEntry sky = {SKY_COLOR, MAX_SCAN_DISTANCE};
+        const __m128i pair = entrypair(sky);
+        for (int i = 0; i < count; i++) {
+            RayEntry* e = entries + windows[i].first;
+            RayEntry* const end = entries + windows[i].last + 1;
+            for (; end - e >= 4; e += 4) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(e), pair);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(e + 2), pair);
+            }
+            for (; e < end; e++)
+                *e = sky;
+        }
     }
 };
 
@@ -334,14 +362,21 @@ void scanray(int n, float x0, float y0, float x1, float y1, RayEntry* entries)
 
     // Boundary distances per axis; an axis with no step is never crossed.
     int32_t stepx = axisstep(kx), stepy = axisstep(ky);
-    int movex = dx < 0 ? -1 : 1, movey = dy < 0 ? -1 : 1;
     uint32_t nextx = 0x7FFFFFFF, nexty = 0x7FFFFFFF;
     if (stepx)
-        nextx = uint32_t(roundint(float(stepx) * (movex < 0 ? c.fracx : 1.0f - c.fracx)));
+        nextx = uint32_t(roundint(float(stepx) * (dx < 0 ? c.fracx : 1.0f - c.fracx)));
     if (stepy)
-        nexty = uint32_t(roundint(float(stepy) * (movey < 0 ? c.fracy : 1.0f - c.fracy)));
+        nexty = uint32_t(roundint(float(stepy) * (dy < 0 ? c.fracy : 1.0f - c.fracy)));
     const int darkx = facedarkening[FACE_X];
-    const int darky = facedarkening[movey > 0 ? FACE_YPLUS : FACE_YMINUS];
+    const int darky = facedarkening[dy < 0 ? FACE_YMINUS : FACE_YPLUS];
+    // The columns are walked by their index: one column on across an x
+    // boundary or a y boundary, wrapping around the map's edges.
+    const int movex = dx < 0 ? -1 : 1;
+    const int movey = dy < 0 ? -MAP_SIZE : MAP_SIZE;
+    auto across = [&](int at, bool crossx) {
+        return crossx ? (at & ~(MAP_SIZE - 1)) | ((at + movex) & (MAP_SIZE - 1))
+                      : (at + movey) & (MAP_COLUMNS - 1);
+    };
 
     // Camera column: only its own ceiling and floor can be seen.
     bool crossx = nextx <= nexty;
@@ -361,17 +396,9 @@ void scanray(int n, float x0, float y0, float x1, float y1, RayEntry* entries)
             return;
     }
 
-    int x = c.cx, y = c.cy;
-    const SlabHeader* following = crossx ? mapcolumn(x + movex, y) : mapcolumn(x, y + movey);
+    int at = across(columnindex(c.cx, c.cy), crossx);
     for (;;) {
-        int walldark;
-        if (crossx) {
-            x = (x + movex) & (MAP_SIZE - 1);
-            walldark = darkx;
-        } else {
-            y = (y + movey) & (MAP_SIZE - 1);
-            walldark = darky;
-        }
+        const int walldark = crossx ? darkx : darky;
         uint32_t near = far;
         crossx = nextx <= nexty;
         uint32_t next = crossx ? nextx : nexty;
@@ -385,9 +412,9 @@ void scanray(int n, float x0, float y0, float x1, float y1, RayEntry* entries)
         else
             nexty += uint32_t(stepy);
         // The column after this one is known already: start fetching it.
-        const SlabHeader* current = following;
-        following = crossx ? mapcolumn(x + movex, y) : mapcolumn(x, y + movey);
-        _mm_prefetch(reinterpret_cast<const char*>(following), _MM_HINT_T0);
+        const SlabHeader* current = slabat(voxelmap.columntable[at]);
+        at = across(at, crossx);
+        _mm_prefetch(reinterpret_cast<const char*>(slabat(voxelmap.columntable[at])), _MM_HINT_T0);
         if (!walk.column(current, near, far, walldark))
             return;
     }
