@@ -148,10 +148,7 @@ int clientinit(const char* exepath, const char* entry)
     if (connecttoserver(&clienthost, address, release, uint16_t(settings.port)) != 0)
         fatalerror(CONNECT_FAILED_TEXT);
 
-    // Drawing alone casts and draws the regions one at a time: one region's
-    // room is all it uses.
-    size_t bytes = settings.threads > 1 ? raybufferbytes(xres, yres) & ~size_t(7)
-                                        : rayregionentries(xres, yres) * sizeof(RayEntry);
+    size_t bytes = raybufferbytes(xres, yres);
     raybufferblock = static_cast<uint8_t*>(malloc(bytes));
     if (!raybufferblock)
         return -1;

@@ -29,16 +29,20 @@ struct RowSpan {
     int32_t u, du, e;
 };
 
+// Pieces of work: wedges of at least this many neighbouring rays, unless
+// the buffer holds fewer.
+constexpr int MIN_WEDGE_RAYS = 8;
+
 // A region's fan, the rays to cast for it and the pixels it draws: all of
-// it is planned before any ray is cast, so that the casts, and then the
-// drawing, of several regions can share one job.
+// it is planned before any ray is cast, so that the wedges of all regions
+// can share one job.
 struct Region {
     Fan fan;
     bool live;      // has rays and a fan to draw with
     bool rows;      // top or bottom: drawn across the rays, row by row
     int dir;        // +1 or -1: the direction away from the vanishing point
     int sigma;      // orients the entry selector
-    PlannedRay rays[MAX_RAYS];
+    PlannedRay rays[MAX_RAYS]; // at: from the region's first entry
     int cast;       // the rays with room in the buffer
     size_t entries; // their entries
     int y0, y1;     // the rows drawn, y0 <= y < y1
@@ -48,8 +52,12 @@ struct Region {
     // vanishingrow (-1 when off the screen).
     RowSpan vanishing;
     int vanishingrow;
-    int64_t P, S;            // left and right: the fan's scale (fanscale)
-    int wedgerays, wedges;   // the pieces of work: wedges of this many rays
+    int64_t P, S;            // the fan's scale (fanscale)
+    // Wedge w casts rays wedgefirst[w] up to wedgefirst[w + 1], the last
+    // one's up to cast.
+    int wedges;
+    int wedgefirst[MAX_RAYS + 1];
+    int vanishingwedge; // top: the wedge that draws the vanishing pixel, or -1
 };
 extern Region regions[REGIONS];
 
@@ -60,8 +68,6 @@ inline bool drawsrow(const Region& r, int y)
 
 // Plans the four regions of the view from the view state.
 void planregions();
-// Moves a planned fan's entries to start at base.
-void placefan(Region& r, size_t base);
 // The pixels x0 <= x < x1 of row y of a region.
 void regionrow(const Region& r, int y, int* x0, int* x1);
 

@@ -53,9 +53,8 @@ void plancolumnray(double vx, double vy, double xedge, double y, int* a, int* b,
 }
 
 // Plans the fan of a region: n rays spread from start to end along its edge
-// line, laid out in the buffer from its start as if the region had it to
-// itself (placefan moves them), so that the rays can be cast on any thread
-// without two of them sharing an entry.
+// line, laid out one after the other as if the region had the buffer to
+// itself (its wedges are moved to where they are cast).
 void planfan(Region& r, int n, double start, double end, double edge)
 {
     double stepv = (end - start) / n;
@@ -63,7 +62,7 @@ void planfan(Region& r, int n, double start, double end, double edge)
     size_t used = 0;
     int cast = n;
     r.fan.nrays = n;
-    int32_t* table = r.fan.raytable;
+    RaySlot* slots = r.fan.slots;
     for (int j = 0; j < n; j++) {
         at += stepv;
         int a, b;
@@ -75,16 +74,16 @@ void planfan(Region& r, int n, double start, double end, double edge)
         if (size_t(ray.n) + 1 > regioncapacity - used) {
             // Out of buffer: the remaining rays reuse the last one's entries.
             for (int k = j; k < n; k++)
-                table[k + 1] = j ? table[j] : 0;
+                slots[k + 1] = slots[j];
             cast = j;
             break;
         }
         int ej = view.dirsign < 0 ? a : b;
-        table[j + 1] = int32_t(used) - r.sigma * ej;
+        slots[j + 1] = {int32_t(used), int16_t(-r.sigma * ej), int16_t(ray.n)};
         ray.at = used;
         used += size_t(ray.n) + 1;
     }
-    table[0] = table[1];
+    slots[0] = slots[1];
     r.cast = cast;
     r.entries = used;
 }
@@ -140,12 +139,16 @@ void planrowregion(Region& r, double lx, double rx, double edge, int ydir)
     r.dir = ydir;
     r.sigma = ydir < 0 ? view.dirsign : -view.dirsign;
     planfan(r, n, lx, rx, edge);
+    if (!r.cast)
+        return; // not one ray has room in the buffer
 
     double spread;
     int64_t P, Sfix;
     if (!fanscale(n, lx, rx, edge, vx, vy, &spread, &P, &Sfix))
         return;
     r.live = true;
+    r.P = P;
+    r.S = Sfix;
     if (ydir < 0) {
         // The pixel on the vanishing point lies on the edge of every region,
         // and their guards against the fan's overflow can all leave it out:
@@ -232,6 +235,8 @@ void plancolumnregion(Region& r, double ty, double by, double edge, int xdir)
     r.dir = xdir;
     r.sigma = xdir < 0 ? view.dirsign : -view.dirsign;
     planfan(r, n, ty, by, edge);
+    if (!r.cast)
+        return; // not one ray has room in the buffer
 
     double spread;
     int64_t P, Sfix;
@@ -327,15 +332,6 @@ void yieldtolaterregions(RegionName name)
 }
 
 } // namespace
-
-// Moves a planned fan's entries to start at base.
-void placefan(Region& r, size_t base)
-{
-    for (int j = 0; j < r.cast; j++)
-        r.rays[j].at += base;
-    for (int j = 0; j <= r.fan.nrays; j++)
-        r.fan.raytable[j] += int32_t(base);
-}
 
 // The pixels x0 <= x < x1 of row y of a region.
 void regionrow(const Region& r, int y, int* x0, int* x1)

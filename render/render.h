@@ -75,20 +75,19 @@ struct RayEntry {
 };
 static_assert(sizeof(RayEntry) == 8);
 
-// Ray entries any one view region may use: what drawing the regions one
-// at a time needs.
+// Ray entries any one view region may use.
 inline size_t rayregionentries(int width, int height)
 {
     return (((size_t(width) * size_t(height) * 27) >> 1) + 7) / sizeof(RayEntry);
 }
 
-// Bytes the client allocates for the ray buffer (any alignment) when it
-// draws on several threads: room for two regions, so that several threads can cast the rays of every region of
-// most views in one job, instead of overwriting the entries another thread
-// has just drawn from.
+// Bytes the client allocates for the ray buffer (any alignment): one
+// region's room. Drawing alone casts and draws the regions one at a time;
+// several threads share it out, each casting and drawing a piece of a
+// region at a time in its own part.
 inline size_t raybufferbytes(int width, int height)
 {
-    return 2 * rayregionentries(width, height) * sizeof(RayEntry) + 7;
+    return rayregionentries(width, height) * sizeof(RayEntry) + 7;
 }
 
 // Start-up tables.

@@ -14,21 +14,35 @@ namespace {
 // cannot make the compiler reload them.
 struct SpanSource {
     const RayEntry* rays;
-    uint32_t lastentry;
-    const int32_t* table;
-    uint32_t lastray;
+    const RaySlot* slots;
+    __m128i lo, hi;
 
-    explicit SpanSource(const Fan& fan)
-        : rays(raybuffer), lastentry(uint32_t(raycapacity - 1)), table(fan.raytable), lastray(uint32_t(fan.nrays))
+    SpanSource(const Fan& fan, SlotRange range)
+        : rays(raybuffer), slots(fan.slots), lo(_mm_set1_epi16(int16_t(range.lo))),
+          hi(_mm_set1_epi16(int16_t(range.hi)))
     {
     }
-    // Entry of the ray in slot r for selector s, kept inside the buffer whatever the
-    // geometry (a fan coordinate below 0 or past the last ray, entries that
-    // a scan left unwritten).
-    const RayEntry& entry(uint32_t r, int32_t s) const
+    // Entry of the ray in slot r for selector s, kept to the ray's own
+    // entries whatever the geometry; it nearly always is one already.
+    const RayEntry* entry(int r, int32_t s) const
     {
-        uint32_t index = uint32_t(table[r < lastray ? r : lastray] + s);
-        return rays[index < lastentry ? index : lastentry];
+        const RaySlot& slot = slots[r];
+        int32_t offset = int32_t(uint32_t(s) + uint32_t(slot.shift));
+        if (__builtin_expect(uint32_t(offset) > uint32_t(slot.count), 0))
+            offset = offset < 0 ? 0 : slot.count;
+        return rays + slot.first + offset;
+    }
+    // The entries of four pixels from their fan coordinates plus half a ray
+    // (a ray's slot is the upper half, kept to the range) and selectors s,
+    // s + ds, s + 2 ds, s + 3 ds.
+    void entries(__m128i u, int32_t s, int32_t ds, const RayEntry* e[4]) const
+    {
+        __m128i r = _mm_srai_epi32(u, 16);
+        r = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(r, r), lo), hi);
+        e[0] = entry(_mm_extract_epi16(r, 0), s);
+        e[1] = entry(_mm_extract_epi16(r, 1), int32_t(uint32_t(s) + uint32_t(ds)));
+        e[2] = entry(_mm_extract_epi16(r, 2), int32_t(uint32_t(s) + 2 * uint32_t(ds)));
+        e[3] = entry(_mm_extract_epi16(r, 3), int32_t(uint32_t(s) + 3 * uint32_t(ds)));
     }
 };
 
@@ -108,9 +122,10 @@ struct RowDepth {
 
 } // namespace
 
-void drawacrossrays(const Fan& fan, int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int32_t prefetch)
+void drawacrossrays(const Fan& fan, SlotRange slots, int x0, int y, int x1, int32_t u, int32_t du, int32_t e,
+                    int32_t prefetch)
 {
-    const SpanSource source(fan);
+    const SpanSource source(fan, slots);
     const RowDepth row(y);
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
@@ -123,10 +138,8 @@ void drawacrossrays(const Fan& fan, int x0, int y, int x1, int32_t u, int32_t du
     const __m128i step4 = _mm_set1_epi32(int32_t(4 * step));
     const uintptr_t ahead = uintptr_t(intptr_t(prefetch) * 8);
     for (int x = x0; x < x1; x += 4, pixel += 16) {
-        const RayEntry* e4[4] = {&source.entry(uint32_t(_mm_extract_epi16(u4, 1)), e),
-                                 &source.entry(uint32_t(_mm_extract_epi16(u4, 3)), e),
-                                 &source.entry(uint32_t(_mm_extract_epi16(u4, 5)), e),
-                                 &source.entry(uint32_t(_mm_extract_epi16(u4, 7)), e)};
+        const RayEntry* e4[4];
+        source.entries(u4, e, 0, e4);
         for (const RayEntry* entry : e4)
             _mm_prefetch(reinterpret_cast<const char*>(uintptr_t(entry) + ahead), _MM_HINT_T0);
         u4 = _mm_add_epi32(u4, step4);
@@ -136,20 +149,16 @@ void drawacrossrays(const Fan& fan, int x0, int y, int x1, int32_t u, int32_t du
     }
 }
 
-void drawalongrays(const Fan& fan, int x0, int y, int x1, int32_t e, int32_t de)
+void drawalongrays(const Fan& fan, SlotRange slots, int x0, int y, int x1, int32_t e, int32_t de)
 {
     if (x0 >= x1)
         return;
-    const SpanSource source(fan);
+    const SpanSource source(fan, slots);
     const int32_t* const ucol = fan.ucol;
     const int32_t* const ducol = fan.ducol;
     const RowDepth row(y);
     const ptrdiff_t zoffset = frametarget.zoffset;
     uint8_t* pixel = frametarget.pixels + frametarget.rowoffset[y] + 4 * x0;
-    // Fan coordinate of column c on this row, plus half a ray.
-    auto coordinate = [&](int c) {
-        return uint32_t(ucol[c]) + uint32_t(y) * uint32_t(ducol[c]) + uint32_t(RAY_ROUNDING);
-    };
     int x = x0;
     // Whole groups of four: the low halves of the products of the steps and
     // the row, lanes 0 and 2 and then 1 and 3.
@@ -161,10 +170,8 @@ void drawalongrays(const Fan& fan, int x0, int y, int x1, int32_t e, int32_t de)
                                                     _mm_shuffle_epi32(odd, _MM_SHUFFLE(3, 1, 2, 0)));
         __m128i u = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ucol + x)), products);
         u = _mm_add_epi32(u, _mm_set1_epi32(RAY_ROUNDING));
-        const RayEntry* e4[4] = {&source.entry(uint32_t(_mm_extract_epi16(u, 1)), e),
-                                 &source.entry(uint32_t(_mm_extract_epi16(u, 3)), e + de),
-                                 &source.entry(uint32_t(_mm_extract_epi16(u, 5)), e + 2 * de),
-                                 &source.entry(uint32_t(_mm_extract_epi16(u, 7)), e + 3 * de)};
+        const RayEntry* e4[4];
+        source.entries(u, e, de, e4);
         e += 4 * de;
         __m128 px, py;
         row.at(x, &px, &py);
@@ -173,11 +180,13 @@ void drawalongrays(const Fan& fan, int x0, int y, int x1, int32_t e, int32_t de)
     if (x < x1) {
         // The last one to three pixels; the missing lanes repeat the last.
         int count = x1 - x;
-        const RayEntry* e4[4];
+        int32_t u[4];
         for (int k = 0; k < 4; k++) {
-            e4[k] = &source.entry(coordinate(x + (k < count ? k : count - 1)) >> 16, e);
-            e += de;
+            int c = x + (k < count ? k : count - 1);
+            u[k] = int32_t(uint32_t(ucol[c]) + uint32_t(y) * uint32_t(ducol[c]) + uint32_t(RAY_ROUNDING));
         }
+        const RayEntry* e4[4];
+        source.entries(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u)), e, de, e4);
         __m128 px, py;
         row.at(x, &px, &py);
         drawfour(pixel, zoffset, e4, px, py, count);

@@ -36,7 +36,7 @@ void renderview()
         return;
     raystep = clampint(raystep, 1, MAX_RAYSTEP);
     // A region casts what it could with the buffer to itself whatever the
-    // buffer's size, so the picture does not depend on how many regions
+    // buffer's size, so the picture does not depend on how many threads
     // share it.
     regioncapacity = std::min(raycapacity, rayregionentries(xres, yres));
     const ViewCamera& c = viewcamera;

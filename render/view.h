@@ -22,13 +22,22 @@ extern RayEntry* raybuffer;
 extern size_t raycapacity;   // entries
 extern size_t regioncapacity; // entries one region may use, at most raycapacity
 
+// Where a ray's entries lie in the buffer: the entry for selector e is
+// first + e + shift, with e + shift kept to 0..count, the ray's own entries
+// (pixels at the ends of a ray can ask a step or two past them).
+struct RaySlot {
+    int32_t first;
+    int16_t shift, count; // the screen's rows and columns, a ray's length
+};
+static_assert(sizeof(RaySlot) == 8 && 3 * (MAX_XRES > MAX_YRES ? MAX_XRES : MAX_YRES) + 2 * MAX_RAYSTEP < 32768);
+
 // One region's fan of rays as the span drawers read it.
 struct Fan {
     int nrays;
-    // Biased buffer position of each ray's entries: ray j lies at fan
-    // coordinate (j + 1) * 65536 and sits in slot j + 1, slot 0 repeats ray
-    // 0, so that the fan coordinate plus half a ray picks the nearest ray.
-    int32_t raytable[MAX_RAYS + 1];
+    // Ray j lies at fan coordinate (j + 1) * 65536 and sits in slot j + 1,
+    // slot 0 repeats ray 0, so that the fan coordinate plus half a ray picks
+    // the nearest ray.
+    RaySlot slots[MAX_RAYS + 1];
     // Left and right regions: the fan coordinate of column x on row y is
     // ucol[x] + y * ducol[x] (modulo 2^32).
     int32_t ucol[MAX_XRES], ducol[MAX_XRES];
@@ -38,10 +47,18 @@ struct Fan {
 // (u + RAY_ROUNDING) >> 16 of the ray table.
 constexpr int32_t RAY_ROUNDING = 0x8000;
 
+// The slots a span drawer may read, lo <= slot <= hi: a piece of work
+// drawn on one thread reads only the rays it cast itself.
+struct SlotRange {
+    int32_t lo, hi;
+};
+
 // Span drawers: pixels x0 <= x < x1 of row y. drawacrossrays keeps the entry
 // selector e and steps the fan coordinate u by du, and asks the cache for
 // the entries prefetch entries further along each ray (where the rows drawn
 // next will read); drawalongrays takes each column's fan coordinate from
-// fan.ucol and fan.ducol and steps the selector by de.
-void drawacrossrays(const Fan& fan, int x0, int y, int x1, int32_t u, int32_t du, int32_t e, int32_t prefetch);
-void drawalongrays(const Fan& fan, int x0, int y, int x1, int32_t e, int32_t de);
+// fan.ucol and fan.ducol and steps the selector by de. A coordinate before
+// the first slot or past the last takes the nearest of the range.
+void drawacrossrays(const Fan& fan, SlotRange slots, int x0, int y, int x1, int32_t u, int32_t du, int32_t e,
+                    int32_t prefetch);
+void drawalongrays(const Fan& fan, SlotRange slots, int x0, int y, int x1, int32_t e, int32_t de);

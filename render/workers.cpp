@@ -23,6 +23,8 @@
 
 namespace {
 
+thread_local int currentworker = 0;
+
 struct Job {
     std::atomic<void (*)(void*, int)> body{nullptr};
     std::atomic<void*> context{nullptr};
@@ -136,6 +138,7 @@ private:
     // before it sleeps, so that it is awake for the next one.
     void work(int self)
     {
+        currentworker = self;
         using clock = std::chrono::steady_clock;
         uint32_t last = current.load(std::memory_order_acquire);
         for (;;) {
@@ -174,6 +177,11 @@ void runchunks(int count, void (*body)(void*, int), void* context)
 void setrenderthreads(int n)
 {
     pool.resize(n < 1 ? 1 : (n > MAX_RENDER_THREADS ? MAX_RENDER_THREADS : n));
+}
+
+int workerindex()
+{
+    return currentworker;
 }
 
 int renderthreads()

@@ -13,6 +13,10 @@
 // calling thread alone.
 void runchunks(int count, void (*body)(void* context, int chunk), void* context);
 
+// The pool thread running the calling code: 0 for the thread that hands
+// out the jobs, 1.. for the workers.
+int workerindex();
+
 template <class Body>
 void parallelchunks(int count, Body&& body)
 {

@@ -118,21 +118,21 @@ std::vector<Camera> cameras(int count, uint32_t seed)
 
 TEST_F(RenderThreads, EveryThreadCountDrawsTheSingleThreadedPicture)
 {
-    // The client's buffer holds the rays of most views at once; one that
-    // holds a single region's makes the threads cast and draw the regions
-    // in groups, reusing the entries of the group before.
+    // The client's buffer holds the rays of any one region; a third of it
+    // leaves rays without room and makes the threads cut the regions into
+    // more wedges, to fit their smaller parts of it.
     struct Screen {
         int width, height;
-        bool regionbuffer;
+        bool smallbuffer;
     };
     const Screen SCREENS[] = {{800, 600, false}, {1280, 1024, false}, {1280, 1024, true}};
     const int THREADS[] = {2, 4, 3, 8};
     int compared = 0;
     for (const Screen& size : SCREENS) {
         screen(size.width, size.height,
-               size.regionbuffer ? rayregionentries(size.width, size.height) * sizeof(RayEntry)
-                                 : raybufferbytes(size.width, size.height));
-        std::vector<Camera> list = cameras(CAMERAS_PER_SIZE, uint32_t(size.width) + size.regionbuffer);
+               size.smallbuffer ? rayregionentries(size.width, size.height) / 3 * sizeof(RayEntry)
+                                : raybufferbytes(size.width, size.height));
+        std::vector<Camera> list = cameras(CAMERAS_PER_SIZE, uint32_t(size.width) + size.smallbuffer);
         for (size_t i = 0; i < list.size(); i++) {
             Camera c = list[i];
             c.focal = i % 4 == 3 ? xres : xres / 2;
