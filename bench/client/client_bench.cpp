@@ -100,19 +100,28 @@ void placeplayers()
     }
 }
 
+// With several drawing threads the frames are spaced as in play, so that
+// the workers fall asleep between frames and each frame wakes them.
 void BM_ClientFrame(benchmark::State& state)
 {
-    int width = int(state.range(0)), height = int(state.range(1));
+    int width = int(state.range(0)), height = int(state.range(1)), threads = int(state.range(2));
     if (!setupclient(width, height)) {
         state.SkipWithError("no dummy video");
         return;
     }
     placeplayers();
+    setrenderthreads(threads);
     for (auto _ : state) {
+        if (threads > 1) {
+            state.PauseTiming();
+            usleep(12000);
+            state.ResumeTiming();
+        }
         clocknow();
         client.lastframe = gametime - 0.02f; // a frame is due
         clientframe();
     }
+    setrenderthreads(1);
     // What the last frame had in view (seen from the local eye again: the HUD
     // moved the camera).
     const PlayerState& me = players[LOCAL];
@@ -129,7 +138,12 @@ void BM_ClientFrame(benchmark::State& state)
     shutdowninput();
     shutdownvideo();
 }
-BENCHMARK(BM_ClientFrame)->Args({800, 600})->Args({1280, 1024})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientFrame)
+    ->ArgNames({"w", "h", "threads"})
+    ->Args({800, 600, 1})
+    ->Args({1280, 1024, 1})
+    ->Args({1280, 1024, 4})
+    ->Unit(benchmark::kMillisecond);
 
 long residentkib()
 {
