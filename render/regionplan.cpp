@@ -127,28 +127,38 @@ int rayscount(double extent)
     return rounded < MAX_RAYS ? int(rounded) : MAX_RAYS;
 }
 
+// Plans a region's fan of rays from start to end on its edge line, drawn
+// row by row (top, bottom) or along columns (right, left), dir away from the
+// vanishing point, and its scale; false when it has nothing to draw: no ray,
+// not one with room in the buffer, or a scale that does not fit.
+bool startregion(Region& r, bool rows, int dir, double start, double end, double edge, double* spread)
+{
+    int n = rayscount(end - start);
+    if (n <= 0)
+        return false;
+    r.rows = rows;
+    r.dir = dir;
+    r.sigma = dir < 0 ? view.dirsign : -view.dirsign;
+    planfan(r, n, start, end, edge);
+    if (!r.cast)
+        return false;
+    const double vfrom = rows ? view.vx : view.vy, vacross = rows ? view.vy : view.vx;
+    if (!fanscale(n, start, end, edge, vfrom, vacross, spread, &r.P, &r.S))
+        return false;
+    r.live = true;
+    return true;
+}
+
 // Top (ydir = -1) or bottom (ydir = +1) region: rays from lx to rx on the
 // horizontal line at edge; rows are filled outwards from the vanishing point.
 void planrowregion(Region& r, double lx, double rx, double edge, int ydir)
 {
     const float vx = view.vx, vy = view.vy;
-    int n = rayscount(rx - lx);
-    if (n <= 0)
-        return;
-    r.rows = true;
-    r.dir = ydir;
-    r.sigma = ydir < 0 ? view.dirsign : -view.dirsign;
-    planfan(r, n, lx, rx, edge);
-    if (!r.cast)
-        return; // not one ray has room in the buffer
-
     double spread;
-    int64_t P, Sfix;
-    if (!fanscale(n, lx, rx, edge, vx, vy, &spread, &P, &Sfix))
+    if (!startregion(r, true, ydir, lx, rx, edge, &spread))
         return;
-    r.live = true;
-    r.P = P;
-    r.S = Sfix;
+    const int64_t P = r.P, Sfix = r.S;
+    const int n = r.fan.nrays;
     if (ydir < 0) {
         // The pixel on the vanishing point lies on the edge of every region,
         // and their guards against the fan's overflow can all leave it out:
@@ -228,23 +238,11 @@ void planrowregion(Region& r, double lx, double rx, double edge, int ydir)
 void plancolumnregion(Region& r, double ty, double by, double edge, int xdir)
 {
     const float vx = view.vx, vy = view.vy;
-    int n = rayscount(by - ty);
-    if (n <= 0)
-        return;
-    r.rows = false;
-    r.dir = xdir;
-    r.sigma = xdir < 0 ? view.dirsign : -view.dirsign;
-    planfan(r, n, ty, by, edge);
-    if (!r.cast)
-        return; // not one ray has room in the buffer
-
     double spread;
-    int64_t P, Sfix;
-    if (!fanscale(n, ty, by, edge, vy, vx, &spread, &P, &Sfix))
+    if (!startregion(r, false, xdir, ty, by, edge, &spread))
         return;
-    r.live = true;
-    r.P = P;
-    r.S = Sfix;
+    const int64_t P = r.P, Sfix = r.S;
+    const int n = r.fan.nrays;
     int r1 = clampint(roundint(vy), 0, yres);
     int r0 = clampint(roundint(vy) + 1, 0, yres);
 
