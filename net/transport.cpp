@@ -217,9 +217,9 @@ void netflush(NetHost* net)
     enet_host_flush(net->host);
 }
 
-void netdisconnect(NetPeer* peer)
+void netdisconnect(NetPeer* peer, uint32_t data)
 {
-    enet_peer_disconnect(peer, 0);
+    enet_peer_disconnect(peer, data);
 }
 
 void netreset(NetPeer* peer)

@@ -100,8 +100,8 @@ constexpr uint32_t NET_HOST_WINDOW_BYTES = 1u << 20;
 void netsharewindows(NetHost* net);
 
 void netflush(NetHost* net);
-// Polite disconnect (data 0): the other side gets a disconnect event.
-void netdisconnect(NetPeer* peer);
+// Polite disconnect: the other side gets a disconnect event carrying data.
+void netdisconnect(NetPeer* peer, uint32_t data = 0);
 // Drops the peer at once without telling the other side.
 void netreset(NetPeer* peer);
 

@@ -1,5 +1,6 @@
 #include "server/blockaction.h"
 
+#include "server/fairplay.h"
 #include "server/players.h"
 #include "server/rules.h"
 #include "server/outbox.h"
@@ -33,7 +34,7 @@ void blockaction(int slot, BlockActionMessage m)
         removeplayer(slot, 1);
         return;
     }
-    if (!p.alive)
+    if (!p.alive || !fairplayblock(slot, m))
         return;
     if (p.tool <= TOOL_BLOCK && !inreach(p, x, y, z))
         return;
@@ -46,6 +47,7 @@ void blockaction(int slot, BlockActionMessage m)
     case BLOCK_BUILD:
         p.blocks--;
         mapbuild(x, y, z, uint32_t(p.blockcolor));
+        fairplaybuilt(x, y, z);
         break;
     case BLOCK_REMOVE_ONE:
         if (p.tool == TOOL_PICKAXE && p.blocks < SPAWN_BLOCKS)

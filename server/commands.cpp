@@ -1,5 +1,6 @@
 #include "server/commands.h"
 
+#include "server/fairplay.h"
 #include "server/players.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
@@ -41,6 +42,11 @@ int runline()
                server.fewestknown ? server.fewestticks : server.secondticks, static_cast<long long>(server.ticks));
         fflush(stdout);
         server.fewestknown = 0;
+        line[0] = 0;
+        return CONSOLE_CONTINUE;
+    }
+    if (strcmp(line, "fairplay") == 0) {
+        fairplayreport();
         line[0] = 0;
         return CONSOLE_CONTINUE;
     }

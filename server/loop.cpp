@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "server/budget.h"
 #include "server/chat.h"
+#include "server/fairplay.h"
 #include "server/commands.h"
 #include "platform/console.h"
 #include "server/grenades.h"
@@ -132,6 +133,7 @@ void servertick()
     counttick();
     mastercount(&server.master, &server.playercount, &server.masterpending, &server.nextmasterupdate, second);
     updateplayers(second);
+    fairplaytick();
     settleobjects();
     grenadesupdate(server.now, server.dt);
     detachscan();

@@ -105,14 +105,20 @@ void resetpeer(NetPeer* peer)
 
 } // namespace
 
-void removeplayer(int slot, int kicked)
+void removeplayer(int slot, int kicked, uint32_t reason)
 {
     PlayerState& p = players[slot];
     if (!p.connected)
         return;
     if (kicked) {
         server.lastkickedip = p.peer ? netpeeraddress(p.peer) : 0;
-        resetpeer(p.peer);
+        if (reason != DISCONNECT_UNSPECIFIED && p.peer) {
+            // A polite disconnect carries the reason the player is shown.
+            netpeersetdata(p.peer, nullptr);
+            netdisconnect(p.peer, reason);
+        } else {
+            resetpeer(p.peer);
+        }
         char text[32];
         snprintf(text, sizeof text, "%s kicked", p.name);
         sendservertext(text);

@@ -3,6 +3,7 @@
 #include "net/messages.h"
 #include "server/blockaction.h"
 #include "server/chat.h"
+#include "server/fairplay.h"
 #include "server/grenades.h"
 #include "server/rules.h"
 #include "server/outbox.h"
@@ -40,8 +41,12 @@ void position(int slot, const VectorMessage& m)
     if (!p.alive || !finite3(m.v))
         return;
     if (fabsf(m.v[0] - p.pos[0]) <= POSITION_TOLERANCE && fabsf(m.v[1] - p.pos[1]) <= POSITION_TOLERANCE) {
-        memcpy(p.pos, m.v, sizeof m.v);
-        return;
+        if (fairplaymove(slot, m.v)) {
+            memcpy(p.pos, m.v, sizeof m.v);
+            return;
+        }
+        if (!p.connected)
+            return; // kicked
     }
     sendposition(slot, TO_JOINED);
 }
@@ -98,7 +103,7 @@ void hit(int slot, const HitMessage& m)
 {
     const PlayerState& s = players[slot];
     const PlayerState& t = players[m.target];
-    if (!s.alive || !t.alive || !t.connected)
+    if (!s.alive || !t.alive || !t.connected || !fairplayhit(slot, m.target))
         return;
     // A team-mate can be hurt only right after it removed voxels on its own half.
     if (s.team == t.team && serversecond() > t.ownsidedig + 1)

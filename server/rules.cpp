@@ -1,6 +1,7 @@
 #include "server/rules.h"
 
 #include "net/messages.h"
+#include "server/fairplay.h"
 #include "server/outbox.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
@@ -136,6 +137,7 @@ void spawnannounce(int slot, int withname)
     int x, y;
     spawnpoint(p.team, &x, &y);
     playerspawn(slot, x, y);
+    fairplayrestock(slot);
     SpawnMessage m{};
     m.slot = slot;
     m.x = x;
@@ -206,6 +208,7 @@ void objectivecheck(int slot)
             capture(slot);
         else if (needsrestock(p)) {
             playerrestock(slot);
+            fairplayrestock(slot);
             sendrestock(slot);
         }
     }

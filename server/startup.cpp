@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/console.h"
+#include "server/fairplay.h"
 #include "server/loop.h"
 #include "server/rules.h"
 #include "server/serverstate.h"
@@ -87,6 +88,13 @@ int readcaplimit()
     if (readconfigvalue("caplimit", value, sizeof value))
         caplimit = atoi(value);
     return caplimit < 1 ? 1 : caplimit > 63 ? 63 : caplimit;
+}
+
+// Fair play is on unless config.ini says "fairplay 0".
+int readfairplay()
+{
+    char value[64];
+    return !readconfigvalue("fairplay", value, sizeof value) || strcmp(value, "0") != 0;
 }
 
 uint16_t readport()
@@ -237,6 +245,7 @@ int servermain()
     detachsweep();
     resetbookkeeping();
     server.caplimit = readcaplimit();
+    fairplaysetup(readfairplay());
     server.port = readport();
     if (netstartup() != 0)
         return -1;

@@ -43,6 +43,14 @@ const char* weaponsoundname(int index)
     return SOUND_NAMES[unsigned(index) < 3 ? index : 0];
 }
 
+float toolinterval(int tool, int weapon)
+{
+    static const float INTERVALS[TOOL_COUNT] = {1.0f, 0.2f, 0.5f, 0.0f, 0.5f};
+    if (tool == TOOL_GUN)
+        return weaponfloat(weapon, WEAPON_FIRE_INTERVAL);
+    return INTERVALS[unsigned(tool) < unsigned(TOOL_COUNT) ? tool : TOOL_SPADE];
+}
+
 int weapondamage(int weapon, int part)
 {
     if (part < HIT_TORSO || part > HIT_LIMB)

@@ -46,6 +46,10 @@ const char* weaponsoundname(int index);
 enum HitPart { HIT_TORSO = 1, HIT_HEAD = 2, HIT_LIMB = 3 };
 int weapondamage(int weapon, int part);
 
+// Shortest time between two uses of a tool: a spade dig, a pickaxe blow, a
+// build, a throw; the gun's is its weapon's fire interval.
+float toolinterval(int tool, int weapon);
+
 // Amounts given at spawn and restock.
 constexpr int SPAWN_BLOCKS = 50;
 constexpr int SPAWN_GRENADES = 2;

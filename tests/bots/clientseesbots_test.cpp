@@ -303,6 +303,9 @@ protected:
             clientclose(t);
         serverkill(bots);
         serverkill(game);
+        if (server.pid > 0) {
+            EXPECT_EQ(refusedclaims(server), "") << server.text;
+        }
         serverkill(server);
         stopdisplay(display);
         EXPECT_TRUE(removeserverfolder(dir));

@@ -382,6 +382,7 @@ TEST_F(BotGame, ThirtyTwoBotsKeepTheServerAtItsTickRateAndEveryWorldEqual)
     expectworldsequal(32);
     std::printf("Soak of %d s: at least %d ticks in every second, resident %ld to %ld KiB, %d grenades thrown\n",
                 seconds, fewest, before, after, reportedtotal(bots.text, " throws"));
+    EXPECT_EQ(refusedclaims(server), "") << server.text;
     serverinput(server, "quit\n");
     ASSERT_TRUE(serverwaitexit(server, 20000));
     EXPECT_EQ(server.status, 0) << "the server ended with a sanitizer report or an error";

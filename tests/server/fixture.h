@@ -25,8 +25,10 @@ struct GameServer {
 };
 
 // A server on the flat world "flat" with the config given, answered
-// with max players 32, a name and no advertising; 1 once set up.
-int startgame(GameServer& g, const std::string& config = "caplimit 3\n", int maxplayers = 32);
+// with max players 32, a name and no advertising; 1 once set up. The tests
+// of the rules as written (players that walk two voxels a message, shoot
+// from anywhere) run them without the fair-play checks.
+int startgame(GameServer& g, const std::string& config = "caplimit 3\nfairplay 0\n", int maxplayers = 32);
 // "quit", the exit and the folder removed; returns the exit status.
 int stopgame(GameServer& g);
 

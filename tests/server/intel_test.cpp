@@ -32,7 +32,7 @@ void walktoobject(Player& p, int x, int y, std::vector<TestClient*>& all)
 TEST(ServerIntel, PickUpDropCaptureRestockAndWin)
 {
     GameServer game;
-    ASSERT_TRUE(startgame(game, "caplimit 2\n"));
+    ASSERT_TRUE(startgame(game, "caplimit 2\nfairplay 0\n"));
     std::vector<TestClient*> all;
     Player p, w;
     ASSERT_TRUE(joinplayer(game, p, 0, 0, "Carrier", "127.0.0.2", all));

@@ -219,6 +219,32 @@ int countof(const std::string& text, const std::string& needle)
     return n;
 }
 
+int fairplayrefused(ServerProcess& s, std::string* line)
+{
+    size_t from = s.text.size();
+    serverinput(s, "fairplay\n");
+    if (!serverwaitfor(s, "Fair play: ", 10000, from))
+        return -1;
+    size_t at = s.text.find("Fair play: ", from);
+    if (!serverwaitfor(s, ")\n", 10000, at))
+        return -1;
+    std::string answer = s.text.substr(at, s.text.find(")\n", at) + 1 - at);
+    if (line)
+        *line = answer;
+    size_t refused = answer.find("; refused ");
+    return refused == std::string::npos ? -1 : atoi(answer.c_str() + refused + 10);
+}
+
+std::string refusedclaims(ServerProcess& s)
+{
+    std::string line;
+    int refused = fairplayrefused(s, &line);
+    std::printf("%s\n", line.c_str());
+    if (refused < 0)
+        return "no fair-play answer";
+    return refused == 0 ? "" : line;
+}
+
 unsigned releaseof(const std::string& client)
 {
     return releasevalue(client.data(), client.size());

@@ -43,5 +43,11 @@ int serverwaitexit(ServerProcess& s, int milliseconds);
 void serverkill(ServerProcess& s);
 // Number of times needle occurs in text.
 int countof(const std::string& text, const std::string& needle);
+// Asks the server's console for its fair-play counts ("fairplay"): the
+// claims it refused, -1 when no answer came. line gets the answer.
+int fairplayrefused(ServerProcess& s, std::string* line = nullptr);
+// For games of honest players: prints the fair-play counts and returns ""
+// when the server refused no claim, else its answer (or that none came).
+std::string refusedclaims(ServerProcess& s);
 // The release value of a client.exe holding these bytes.
 unsigned releaseof(const std::string& client);

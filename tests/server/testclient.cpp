@@ -78,9 +78,10 @@ void service(TestClient& c, int waitms)
         waitms = 0;
         if (e.type == ENET_EVENT_TYPE_CONNECT)
             c.connected = 1;
-        else if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+        else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
             c.disconnected = 1;
-        else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            c.disconnectdata = e.data;
+        } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
             take(c, e.packet);
             enet_packet_destroy(e.packet);
         }
@@ -220,6 +221,18 @@ std::vector<uint8_t> msgblock(int action, int x, int y, int z)
     BlockActionMessage m{action, x, y, z, -1};
     uint8_t out[MESSAGE_MAX_BYTES];
     return encoded(out, encodeblockaction(m, out));
+}
+
+std::vector<uint8_t> msgtool(int tool)
+{
+    uint8_t out[MESSAGE_MAX_BYTES];
+    return encoded(out, encodetool(ToolMessage{-1, tool}, out));
+}
+
+std::vector<uint8_t> msghit(int part, int target)
+{
+    uint8_t out[MESSAGE_MAX_BYTES];
+    return encoded(out, encodehit(HitMessage{part, target}, out));
 }
 
 std::vector<uint8_t> msgchat(int mode, const std::string& text)

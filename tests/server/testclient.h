@@ -21,6 +21,7 @@ struct TestClient {
     NetHost net{};
     int connected = 0;
     int disconnected = 0;
+    uint32_t disconnectdata = 0; // the reason the server's disconnect carried
     std::vector<uint8_t> map; // the downloaded VXL bytes
     int rows = 0;
     std::vector<std::vector<uint8_t>> records; // player records of the join sequence
@@ -62,5 +63,7 @@ std::vector<uint8_t> msgfloats(int id, float x, float y, float z);
 std::vector<uint8_t> msgblock(int action, int x, int y, int z);
 std::vector<uint8_t> msgchat(int mode, const std::string& text);
 std::vector<uint8_t> msgword(uint32_t word);
+std::vector<uint8_t> msgtool(int tool);
+std::vector<uint8_t> msghit(int part, int target);
 uint32_t wordof(const std::vector<uint8_t>& m, int at = 0);
 float floatof(const std::vector<uint8_t>& m, int at);

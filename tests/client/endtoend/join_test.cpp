@@ -91,6 +91,9 @@ protected:
     void TearDown() override
     {
         serverkill(game);
+        if (server.pid > 0) {
+            EXPECT_EQ(refusedclaims(server), "") << server.text;
+        }
         serverkill(server);
         stopdisplay(display);
         EXPECT_TRUE(removeserverfolder(dir));

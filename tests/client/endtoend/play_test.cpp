@@ -60,6 +60,9 @@ protected:
     {
         clientclose(watcher);
         serverkill(game);
+        if (server.pid > 0) {
+            EXPECT_EQ(refusedclaims(server), "") << server.text;
+        }
         serverkill(server);
         stopdisplay(display);
         EXPECT_TRUE(removeserverfolder(dir));
