@@ -34,9 +34,8 @@ constexpr float MOVE_SLACK = 3.0f;    // seconds of it that may come at once
 constexpr int KICK_STRIKES = 20;      // refusals, each fading after a second, that kick
 constexpr float NOTE_SECONDS = 10.0f; // one console line per player and kind in this time
 
-const char* const KIND_NAMES[FAIR_KIND_COUNT] = {"hit through a wall", "hit beyond reach", "fire rate",
-                                                 "rounds",             "block reach",      "block tool",
-                                                 "dig rate",           "movement"};
+const char* const KIND_NAMES[FAIR_KIND_COUNT] = {"hit through a wall", "hit beyond reach", "fire rate", "rounds",
+                                                 "block reach",        "dig rate",         "movement"};
 
 struct FairPlayer {
     float trail[TRAIL][3];

@@ -18,7 +18,7 @@
 namespace {
 
 const char* const KINDS[] = {"hit through a wall", "hit beyond reach", "fire rate", "rounds",
-                             "block reach",        "block tool",       "dig rate",  "movement"};
+                             "block reach",        "dig rate",         "movement"};
 
 // The count after each kind's name in the console's "fairplay" answer.
 std::map<std::string, int> refusedbykind(GameServer& g)
