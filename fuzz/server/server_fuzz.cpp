@@ -1,8 +1,9 @@
 // Fuzz entry point for the server's message handling on a live world: four
 // joined players and one connected but not joined on a hilly map receive the
 // input as a stream of messages, each followed by a game tick (movement,
-// bases and intel, objects, grenades). Nothing may crash, every message the
-// rules queue fits a message, and the players' positions stay finite.
+// bases and intel, objects, grenades), with the fair-play checks on. Nothing
+// may crash, every message the rules queue fits a message, and the players'
+// positions stay finite.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "platform/clock.h"
+#include "server/fairplay.h"
 #include "server/grenades.h"
 #include "server/outbox.h"
 #include "server/receive.h"
@@ -54,6 +56,7 @@ void startgame()
     server.caplimit = 2;
     server.votetarget = -1;
     server.now = 1;
+    fairplaysetup(1);
     placeobjectives();
     for (int slot = 0; slot < SLOTS; slot++) {
         players[slot].connected = 1;
@@ -86,6 +89,7 @@ void tick()
             if (!std::isfinite(v))
                 abort();
     }
+    fairplaytick();
     settleobjects();
     grenadesupdate(server.now, TICK);
     checkoutbox();
