@@ -175,7 +175,9 @@ void walk(const std::vector<Walker*>& walkers, const std::vector<std::vector<flo
 TEST_F(BotGame, BotThrowsAGrenadeAmongEnemiesAndTakesItsGunAgain)
 {
     loadheightmap(trenchheight);
-    startserver("", 16);
+    // The targets are put in place two voxels a message, as the rules as
+    // written take it and fair play would not.
+    startserver("fairplay 0\n", 16);
     unsigned release = gamerelease(dir);
     TestClient watcher, first, second; // the watcher only looks on
     ASSERT_TRUE(clientjoin(watcher, release));
