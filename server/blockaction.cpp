@@ -46,7 +46,7 @@ void blockaction(int slot, BlockActionMessage m)
     switch (m.action) {
     case BLOCK_BUILD:
         p.blocks--;
-        mapbuild(x, y, z, uint32_t(p.blockcolor));
+        mapbuild(x, y, z, uint32_t(p.buildcolor));
         fairplaybuilt(x, y, z);
         break;
     case BLOCK_REMOVE_ONE:
