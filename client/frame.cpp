@@ -17,6 +17,7 @@
 #include "client/view/particles.h"
 #include "client/view/placeplayer.h"
 #include "net/connection.h"
+#include "net/disconnect.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/input.h"
@@ -77,7 +78,7 @@ void drainnetwork()
             neteventdone(&event);
         } else if (event.type == NET_EVENT_DISCONNECT) {
             clienthost.peer = nullptr; // ENet has let the peer go already
-            fatalerror(SERVER_LOST_TEXT);
+            fatalerror(disconnecttext(event.data)); // the server's reason, when it gave one
         }
     }
 }

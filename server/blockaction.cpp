@@ -34,11 +34,11 @@ void blockaction(int slot, BlockActionMessage m)
         removeplayer(slot, 1);
         return;
     }
-    if (!p.alive || !fairplayblock(slot, m))
+    if (!p.alive)
         return;
     if (p.tool <= TOOL_BLOCK && !inreach(p, x, y, z))
         return;
-    if (m.action == BLOCK_REMOVE_BOX3 || (m.action == BLOCK_BUILD && p.blocks < 1))
+    if (m.action == BLOCK_REMOVE_BOX3 || (m.action == BLOCK_BUILD && p.blocks < 1) || !fairplayblock(slot, m))
         return;
     m.builder = slot;
     uint8_t out[MESSAGE_MAX_BYTES];

@@ -31,7 +31,7 @@ int runline()
     int slot;
     if (readkick(line, &slot) && players[slot].connected) {
         line[0] = 0;
-        removeplayer(slot, 1);
+        removeplayer(slot, 1, DISCONNECT_KICKED);
         return CONSOLE_CONTINUE;
     }
     if (strcmp(line, "quit") == 0)

@@ -193,17 +193,22 @@ int nearvoxel(int slot, int x, int y, int z)
     return 0;
 }
 
-// The voxel's middle or one of its faces seen from one of the player's recent eyes.
+// The voxel's middle or one of its faces seen from one of the player's recent
+// eyes or a voxel beside one: a far voxel can show just over a crest, and the
+// server's eye of a player may be a voxel off the client's.
 int voxelvisible(int slot, int x, int y, int z)
 {
-    static const float FACES[7][3] = {{0, 0, 0},     {-0.6f, 0, 0}, {0.6f, 0, 0}, {0, -0.6f, 0},
-                                      {0, 0.6f, 0}, {0, 0, -0.6f}, {0, 0, 0.6f}};
+    static const float AROUND[7][3] = {{0, 0, 0},     {-0.6f, 0, 0}, {0.6f, 0, 0}, {0, -0.6f, 0},
+                                       {0, 0.6f, 0}, {0, 0, -0.6f}, {0, 0, 0.6f}};
     for (int back = 0; back < TRAIL; back += TRAIL_STEP) {
         const float* e = eyeback(slot, back);
-        for (const float* f : FACES) {
-            float point[3] = {float(x) + 0.5f + f[0], float(y) + 0.5f + f[1], float(z) + 0.5f + f[2]};
-            if (segmentclear(e, point))
-                return 1;
+        for (const float* o : AROUND) {
+            float eye[3] = {e[0] + o[0] / 0.6f, e[1] + o[1] / 0.6f, e[2] + o[2] / 0.6f};
+            for (const float* f : AROUND) {
+                float point[3] = {float(x) + 0.5f + f[0], float(y) + 0.5f + f[1], float(z) + 0.5f + f[2]};
+                if (segmentclear(eye, point))
+                    return 1;
+            }
         }
     }
     return 0;
@@ -311,7 +316,7 @@ int fairplayblock(int slot, const BlockActionMessage& m)
     int near = nearvoxel(slot, m.x, m.y, m.z);
     int tool = actiontool(m.action, near);
     if (tool == TOOL_GUN) {
-        if (!voxelvisible(slot, m.x, m.y, m.z))
+            if (!voxelvisible(slot, m.x, m.y, m.z))
             return refuse(slot, FAIR_BLOCK_REACH);
         if (!shotpaced(slot))
             return refuse(slot, FAIR_DIG_RATE);

@@ -124,9 +124,8 @@ TEST(FairPlay, EveryCheatIsRefusedUnderItsKindAndRepeatedCheatingKicks)
              hits(s, s.target, weaponvalue(WEAPON_SMG, WEAPON_CLIP) + 6, 110);
          }},
         {"hit beyond a shot's reach", "hit beyond reach", [](Scene& s) { hits(s, s.enemy, 3, 200); }},
-        {"far dig", "block reach",
+        {"far dig with the gun in hand", "block reach",
          [](Scene& s) {
-             clientsend(s.shooter.client, msgtool(TOOL_SPADE));
              int x = int(s.shooter.pos[0]) + 20, y = int(s.shooter.pos[1]);
              clientsend(s.shooter.client, msgblock(BLOCK_REMOVE_COLUMN3, x, y, FLAT_TOP));
              pause(s, 300);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "net/disconnect.h"
 #include "net/protocol.h"
 #include "net/transport.h"
 #include "mapfixture.h"
@@ -137,6 +138,21 @@ TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
     ASSERT_TRUE(xdotool(display, "key Escape"));
     ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
+}
+
+// A kick's disconnect carries its reason: the client shows the text for it.
+TEST_F(EndToEnd, AKickedClientShowsWhy)
+{
+    ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
+    Picture shot;
+    ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, 20000, &shot)) << game.text;
+    serverinput(server, "kick 0\n");
+    ASSERT_TRUE(serverwaitfor(game, disconnecttext(DISCONNECT_KICKED), 10000)) << game.text;
+    for (int tries = 0; tries < 30 && game.pid > 0; tries++) {
+        dismissmessagebox(display);
+        serverwaitexit(game, 300);
+    }
+    ASSERT_TRUE(serverwaitexit(game, 1000)) << game.text;
 }
 
 TEST_F(EndToEnd, TheScreenshotOptionWritesTheDrawnFrameAndQuits)
