@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int TRAIL = 32;         // eyes of the last 32 ticks, about half a second
-constexpr int TRAIL_STEP = 4;     // the tests look at every fourth
-constexpr int RECENT_BUILDS = 64; // builds a shot may still pass
+constexpr int TRAIL = 32;             // eyes of the last 32 ticks, about half a second
+constexpr int TRAIL_STEP = 4;         // the tests look at every fourth
+constexpr int RECENT_BUILDS = 64;     // builds a shot may still pass
 constexpr float RECENT_SECONDS = 1.0f;
 constexpr float SHOT_REACH = 132.0f;  // the client's 128-voxel drawing range and a margin
 // The client's 3 from its eye and what the server's movement of a player may
@@ -40,11 +40,11 @@ const char* const KIND_NAMES[FAIR_KIND_COUNT] = {"hit through a wall", "hit beyo
 struct FairPlayer {
     float trail[TRAIL][3];
     int trailnext, trailcount;
-    float shotdue;            // pace of shots: hits and the gun's removals
+    float shotdue;             // pace of shots: hits and the gun's removals
     float tooldue[TOOL_COUNT]; // pace of each tool's block actions
     float movedue;             // pace of the corrections position reports make
     float lastshot;
-    int clipshots, shots; // since the last reload gap and since the last restock
+    int clipshots, shots;      // since the last reload gap and since the last restock
     int strikes;
     float nextnote[FAIR_KIND_COUNT];
 };
