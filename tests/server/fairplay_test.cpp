@@ -130,6 +130,12 @@ TEST(FairPlay, EveryCheatIsRefusedUnderItsKindAndRepeatedCheatingKicks)
              clientsend(s.shooter.client, msgblock(BLOCK_REMOVE_COLUMN3, x, y, FLAT_TOP));
              pause(s, 300);
          }},
+        {"far dig: a shot at a voxel under the ground", "block reach",
+         [](Scene& s) {
+             int x = int(s.shooter.pos[0]) + 20, y = int(s.shooter.pos[1]);
+             clientsend(s.shooter.client, msgblock(BLOCK_REMOVE_ONE, x, y, FLAT_TOP + 4));
+             pause(s, 300);
+         }},
         {"hit through a wall", "hit through a wall",
          [](Scene& s) {
              buildwall(s);
