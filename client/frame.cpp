@@ -13,12 +13,13 @@
 #include "client/session/apply.h"
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"
+#include "client/session/session.h"
+#include "client/view/camera.h"
 #include "client/view/effects.h"
 #include "client/view/particles.h"
 #include "client/view/placeplayer.h"
 #include "net/connection.h"
 #include "platform/clock.h"
-#include "platform/fatal.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -65,11 +66,12 @@ void readinput()
     pollmouse();
 }
 
-// Everything that arrived is applied in order; losing the server ends the game.
-void drainnetwork()
+// Everything that arrived is applied in order; losing the server ends the
+// session: 0 then, else 1.
+int drainnetwork()
 {
     if (!clienthost.host)
-        return;
+        return 1;
     NetEvent event;
     while (netservice(&clienthost, &event, 0) > 0) {
         if (event.type == NET_EVENT_RECEIVE) {
@@ -77,9 +79,11 @@ void drainnetwork()
             neteventdone(&event);
         } else if (event.type == NET_EVENT_DISCONNECT) {
             clienthost.peer = nullptr; // ENet has let the peer go already
-            fatalerror(SERVER_LOST_TEXT);
+            sessionend(SERVER_LOST_TEXT);
+            return 0;
         }
     }
+    return 1;
 }
 
 void expiredamage()
@@ -125,11 +129,6 @@ void dropchunks()
     }
 }
 
-Vec3 vec(const float* v)
-{
-    return {v[0], v[1], v[2]};
-}
-
 void drawobjects(const PlayerState& me)
 {
     tint = 0x7F7F7F;
@@ -151,8 +150,7 @@ void drawframe()
         return;
     const PlayerState& me = players[client.localplayer & (MAX_PLAYERS - 1)];
     voxsetframebuffer(pitch, pixels);
-    setview(vec(me.eye), vec(me.right), vec(me.down), vec(me.forward), xres / 2, yres / 2,
-            client.aiming ? xres : xres / 2);
+    setcamera(playercamera(me), client.aiming);
     setlistener(me.eye, me.down, me.forward);
     renderview();
     client.reshadecounter++;
@@ -173,9 +171,10 @@ int clientframedue()
     return framegate();
 }
 
-void clientsimulate()
+int clientsimulate()
 {
-    drainnetwork();
+    if (!drainnetwork())
+        return 0;
     updateplayers();
     expiredamage();
     updateparticles();
@@ -183,6 +182,7 @@ void clientsimulate()
     updateobjects();
     dropchunks();
     handlekeys();
+    return 1;
 }
 
 void clientplaceplayers()
@@ -190,8 +190,7 @@ void clientplaceplayers()
     const PlayerState* me = localstate();
     if (!me)
         return;
-    setview(vec(me->eye), vec(me->right), vec(me->down), vec(me->forward), xres / 2, yres / 2,
-            client.aiming ? xres : xres / 2);
+    setcamera(playercamera(*me), client.aiming);
     for (int i = 0; i < MAX_PLAYERS; i++)
         if (i != client.localplayer && players[i].connected)
             placeparts(i);
@@ -202,7 +201,8 @@ void clientframe()
     if (!clientframedue())
         return;
     readinput();
-    clientsimulate();
+    if (!clientsimulate())
+        return;
     checkscreenshotkey();
     drawframe();
 }

@@ -12,12 +12,14 @@
 #include "client/frame.h"
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"
+#include "client/session/session.h"
 #include "client/view/models.h"
 #include "gamefiles.h"
 #include "mapfixture.h"
 #include "net/connection.h"
 #include "net/messages.h"
 #include "platform/clock.h"
+#include "platform/fatal.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -108,7 +110,7 @@ protected:
         ASSERT_EQ(initvideo(WIDTH, HEIGHT), 1);
         ASSERT_EQ(initinput(), 1);
         loadflatmap(GROUND);
-        memset(players, 0, sizeof players);
+        playersreset();
         playerinit(ME, TOOL_GUN, WEAPON_SEMI, 0, 0, 0x7F7F7F, "Me");
         playerspawn(ME, 100, 200);
         client.localplayer = ME;
@@ -195,6 +197,9 @@ TEST_F(Frame, ADisconnectAfterDataAppliesTheDataThenStops)
             }
             framedue();
             clientframe();
+            // As the client program does: an ended session stops it with its text.
+            if (session.state == SESSION_ENDED)
+                fatalerror(session.endtext);
             sleepms(2);
         }
     };
@@ -289,3 +294,42 @@ TEST_F(Frame, AChunkFoundWhileTheObjectTableIsFullStaysInTheMap)
 }
 
 } // namespace
+
+// A server may put the local player up to 64 voxels outside the map; the
+// camera stays inside it, so each such frame is drawn anew rather than left
+// as the last picture with the HUD over it.
+TEST_F(Frame, APositionOutsideTheMapStillDrawsTheWorld)
+{
+    LoopbackServer s;
+    ASSERT_TRUE(connectloopback(s));
+    const struct {
+        float x, y, z;
+    } outside[] = {{-60, 200, 30}, {570, 200, 30}, {100, -63, 20}, {100, 575, 20}, {100, 200, 120}};
+    constexpr uint32_t POISON = 0x00FF00FF;
+    for (const auto& at : outside) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.y << ", " << at.z);
+        uint8_t* pixels;
+        int pitch;
+        ASSERT_EQ(lockframe(&pixels, &pitch), 1);
+        for (int y = 0; y < HEIGHT; y++)
+            for (int x = 0; x < WIDTH; x++)
+                reinterpret_cast<uint32_t*>(pixels + y * pitch)[x] = POISON;
+        unlockframe();
+
+        uint8_t out[MESSAGE_MAX_BYTES];
+        sendreliable(s.peer, out, encodeposition(VectorMessage{ME, {at.x, at.y, at.z}}, out));
+        netflush(&s.server);
+        sleepms(20);
+        framedue();
+        clientframe();
+        ASSERT_EQ(players[ME].pos[0], at.x) << "the position was taken";
+
+        ASSERT_EQ(lockframe(&pixels, &pitch), 1);
+        int poisoned = 0;
+        for (int y = 0; y < HEIGHT; y++)
+            for (int x = 0; x < WIDTH; x++)
+                poisoned += reinterpret_cast<uint32_t*>(pixels + y * pitch)[x] == POISON;
+        unlockframe();
+        EXPECT_EQ(poisoned, 0) << "pixels left from before the frame";
+    }
+}
