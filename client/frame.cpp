@@ -18,6 +18,7 @@
 #include "client/view/effects.h"
 #include "client/view/particles.h"
 #include "client/view/placeplayer.h"
+#include "client/view/view.h"
 #include "net/connection.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -129,14 +130,14 @@ void dropchunks()
     }
 }
 
-void drawobjects(const PlayerState& me)
+void drawobjects(Vec3 eye)
 {
     tint = 0x7F7F7F;
     for (int i = client.objectcount - 1; i >= 0; i--) {
         const WorldObject& o = client.objects[i];
         if (o.kind <= KIND_CARRIED_INTEL)
             continue;
-        float dx = o.place.pos.x - me.eye[0], dy = o.place.pos.y - me.eye[1];
+        float dx = o.place.pos.x - eye.x, dy = o.place.pos.y - eye.y;
         if (dx * dx + dy * dy <= DRAW_RANGE2 && modelvisible(o.place))
             drawmodel(o.place, 1, nullptr);
     }
@@ -148,19 +149,25 @@ void drawframe()
     int pitch;
     if (lockframe(&pixels, &pitch) != 1)
         return;
-    const PlayerState& me = players[client.localplayer & (MAX_PLAYERS - 1)];
+    View view = chooseview();
+    const Camera& c = view.camera;
     voxsetframebuffer(pitch, pixels);
-    setcamera(playercamera(me), client.aiming);
-    setlistener(me.eye, me.down, me.forward);
+    setcamera(c, view.slot >= 0 && client.aiming);
+    if (view.slot >= 0) {
+        const PlayerState& me = players[view.slot];
+        setlistener(me.eye, me.down, me.forward);
+    } else {
+        setlistener(&c.pos.x, &c.down.x, &c.forward.x);
+    }
     renderview();
     client.reshadecounter++;
-    mapreshadestrip(client.reshadecounter % 32 - 16, me.eye[0], me.eye[1], me.forward[0], me.forward[1]);
+    mapreshadestrip(client.reshadecounter % 32 - 16, c.pos.x, c.pos.y, c.forward.x, c.forward.y);
     for (int i = 0; i < MAX_PLAYERS; i++)
-        if (i != client.localplayer && players[i].connected)
+        if (i != view.slot && players[i].connected)
             placeplayer(i);
-    drawobjects(me);
+    drawobjects(c.pos);
     drawparticles();
-    drawhud();
+    drawhud(view);
     screenshotframe(pixels, pitch);
 }
 
@@ -187,12 +194,10 @@ int clientsimulate()
 
 void clientplaceplayers()
 {
-    const PlayerState* me = localstate();
-    if (!me)
-        return;
-    setcamera(playercamera(*me), client.aiming);
+    View view = chooseview();
+    setcamera(view.camera, view.slot >= 0 && client.aiming);
     for (int i = 0; i < MAX_PLAYERS; i++)
-        if (i != client.localplayer && players[i].connected)
+        if (i != view.slot && players[i].connected)
             placeparts(i);
 }
 

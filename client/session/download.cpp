@@ -1,6 +1,7 @@
 #include "client/session/download.h"
 
 #include "client/hud/hudmap.h"
+#include "client/play/keys.h"
 #include "client/play/locallife.h"
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "client/frame.h"
+#include "client/play/keys.h"
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"
 #include "client/session/session.h"
+#include "client/view/effects.h"
 #include "client/view/models.h"
+#include "client/view/view.h"
 #include "gamefiles.h"
 #include "mapfixture.h"
 #include "net/connection.h"
@@ -100,6 +103,8 @@ protected:
     {
         ASSERT_EQ(netstartup(), 0);
         writemodels(folder.path, standardmodels());
+        objectsreset();
+        clientstatereset();
         renderinit();
         setfacedarkening();
         ASSERT_EQ(loadmodels(), 0);
@@ -332,4 +337,49 @@ TEST_F(Frame, APositionOutsideTheMapStillDrawsTheWorld)
         unlockframe();
         EXPECT_EQ(poisoned, 0) << "pixels left from before the frame";
     }
+}
+
+int sentcount;
+
+void countsend(const uint8_t*, size_t, int)
+{
+    sentcount++;
+}
+
+// Without a local player the frame is seen from the free camera: the world
+// as the renderer draws it from there, and no action of the held keys and
+// buttons reaches the server.
+TEST_F(Frame, WithoutALocalPlayerTheFreeCameraSeesTheWorldAndNothingIsSent)
+{
+    client.localplayer = -1;
+    freecamera = playercamera(players[ME]);
+    players[ME].connected = 0; // nobody else in view: the picture is the world's alone
+    freecamera.pos = {300, 150, GROUND - 12.0f};
+    sentcount = 0;
+    setsendobserver(countsend);
+    KeyLatch[KEY_W] = KeyLatch[KEY_SPACE] = KeyLatch[KEY_3] = 3;
+    KeyDown[KEY_W] = KeyDown[KEY_SPACE] = KeyDown[KEY_3] = 1;
+    MouseLatch[MOUSE_LEFT] = 3;
+    mousebuttons = 1;
+    framedue();
+    clientframe();
+    setsendobserver(nullptr);
+    EXPECT_EQ(sentcount, 0);
+
+    uint8_t* pixels;
+    int pitch;
+    ASSERT_EQ(lockframe(&pixels, &pitch), 1);
+    std::vector<uint32_t> drawn(size_t(WIDTH) * HEIGHT);
+    for (int y = 0; y < HEIGHT; y++)
+        memcpy(&drawn[size_t(y) * WIDTH], pixels + y * pitch, WIDTH * 4);
+    // The renderer's own picture from the same camera, in the same buffer.
+    voxsetframebuffer(pitch, pixels);
+    setcamera(freecamera, 0);
+    renderview();
+    int differ = 0;
+    for (int y = 0; y < HEIGHT; y++)
+        for (int x = 0; x < WIDTH; x++)
+            differ += reinterpret_cast<uint32_t*>(pixels + y * pitch)[x] != drawn[size_t(y) * WIDTH + x];
+    unlockframe();
+    EXPECT_EQ(differ, 0);
 }
