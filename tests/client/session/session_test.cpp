@@ -16,6 +16,7 @@
 #include "client/session/init.h"
 #include "client/session/session.h"
 #include "client/view/effects.h"
+#include "client/view/models.h"
 #include "client/view/particles.h"
 #include "freeport.h"
 #include "mapfixture.h"
@@ -69,7 +70,10 @@ protected:
     }
     void TearDown() override
     {
+        // The next test starts from what a fresh process holds.
         clientshutdown();
+        sessionreset();
+        freemodels();
         serverkill(server);
         releaseport(&stopped);
         removeserverfolder(dir);
