@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "master/servertable.h"
 #include "masterprocess.h"
 #include "net/protocol.h"
 #include "net/transport.h"
@@ -123,8 +124,8 @@ TEST(MasterHostile, BadLinksAndMessagesChangeNothing)
     // Thousands of links from one address: a few are taken.
     RawLinks flood;
     int floodlinks = flood.open("127.0.6.1", master.udp, 1000, MASTER_CONNECT_DATA, 3000);
-    EXPECT_LE(floodlinks, 16);
-    flood.sendall(info(4, "Flood"));
+    EXPECT_EQ(floodlinks, MASTER_SERVERS_PER_ADDRESS);
+    flood.sendall(info(4, "Flood", std::string("\x20\x4e", 2)));
     // Everything above was sent before this link connected: once it is
     // listed, the master has read the rest.
     RawLinks last;
