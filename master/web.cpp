@@ -40,8 +40,10 @@ uint16_t webstart(uint16_t port)
     web.Get("/", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(reinterpret_cast<const char*>(MASTER_PAGE), MASTER_PAGE_SIZE, "text/html; charset=utf-8");
     });
-    // A list reader polls: keep its connection for many requests.
+    // A list reader polls: keep its connection for many requests, and send
+    // the headers and the list without waiting for the reader's ACK.
     web.set_keep_alive_max_count(100000);
+    web.set_tcp_nodelay(true);
     int bound = port ? (web.bind_to_port("0.0.0.0", port) ? port : -1) : web.bind_to_any_port("0.0.0.0");
     if (bound <= 0)
         return 0;
