@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "demo/demoworld.h"
-#include "mapfixture.h"
+#include "world/mapfile.h"
+#include "world/mapgen.h"
+#include "world/voxelmap.h"
 #include "net/messages.h"
 #include "world/detach.h"
 #include "world/edit.h"
@@ -48,7 +50,10 @@ SampleDemo sampledemo()
 {
     SampleDemo d;
     d.bytes = sampleheader(DEMO_VERSION);
-    loadflatmap(40);
+    // One colour everywhere: the world chunk compresses to a few kilobytes.
+    std::vector<uint32_t> columns(MAP_COLUMNS, 40u << 24 | 0x5A7A3Au);
+    mapfromheights(columns.data());
+    mapload();
     detachclear();
     std::vector<uint8_t> start;
     demoworldbytes(&start);
