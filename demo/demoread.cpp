@@ -104,7 +104,7 @@ size_t demovxlcolumnbytes(const uint8_t* bytes, size_t length)
             return 0;
         const uint8_t* h = bytes + at;
         if (h[0] == 0) {
-            if (h[2] < h[1])
+            if (h[2] + 1 < h[1]) // a slab may have no top colour
                 return 0;
             size_t end = at + 4 * (size_t(h[2]) - h[1] + 2);
             return end <= length ? end : 0;

@@ -249,6 +249,7 @@ void demosettingsread()
 {
     char value[16];
     rec.enabled = readconfigvalue("demos", value, sizeof value) && atoi(value) == 1;
+    rec.stopped = 0;
     rec.keep = DEMO_KEEP_DEFAULT;
     if (readconfigvalue("demokeep", value, sizeof value)) {
         int keep = atoi(value);

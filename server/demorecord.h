@@ -10,7 +10,7 @@
 constexpr int DEMO_KEEP_DEFAULT = 20;
 
 // Reads "demos" (1 records) and "demokeep" (newest files kept, 1..10000)
-// from config.ini in the current folder.
+// from config.ini in the current folder, as a server starting does.
 void demosettingsread();
 // Begins the file of the round now starting, in demos/ of the current
 // folder, and removes the oldest recordings beyond demokeep. Nothing when
