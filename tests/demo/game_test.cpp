@@ -9,11 +9,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "botgamefixture.h"
 #include "botprocess.h"
 #include "demo/demoread.h"
 #include "harness.h"
@@ -43,46 +43,17 @@ ToolRun demotool(const std::string& arguments)
     return run;
 }
 
-std::vector<std::string> filesin(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
 
-class DemoGame : public ::testing::Test {
+class DemoGame : public BotGameTest {
 protected:
-    std::string dir;
-    ServerProcess server;
-    BotProcess bots;
-
-    void SetUp() override
-    {
-        std::string missing;
-        if (!endtoendtoolsready(&missing))
-            GTEST_SKIP() << "needs " << missing;
-    }
-    void TearDown() override
-    {
-        serverkill(bots);
-        serverkill(server);
-        EXPECT_TRUE(removeserverfolder(dir));
-    }
     // The one recording of the folder.
     std::string recording()
     {
-        std::vector<std::string> names = filesin(dir + "/demos");
+        std::vector<std::string> names = filesinfolder(dir + "/demos");
         return names.size() == 1 ? dir + "/demos/" + names[0] : "";
     }
 };
@@ -192,7 +163,7 @@ TEST_F(DemoGame, AKilledServerLeavesAFileThatReadsUpToItsLastWholeChunkAndOldFil
         fclose(fopen((dir + "/demos/" + name).c_str(), "w"));
     ASSERT_TRUE(startgameserver(server, dir, "flat", 8)) << server.text;
     ASSERT_TRUE(serverwaitfor(server, "Recording demos/", 5000)) << server.text;
-    std::vector<std::string> kept = filesin(dir + "/demos");
+    std::vector<std::string> kept = filesinfolder(dir + "/demos");
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept[0], "20200101-000001_2.demo");
     EXPECT_EQ(kept[2], "notes.txt");

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,20 +19,16 @@
 #include "server/demorecord.h"
 #include "server/savemap.h"
 #include "server/serverstate.h"
+#include "testfiles.h"
 #include "simulation/player.h"
 
 namespace {
 
 std::vector<std::string> recordings()
 {
-    std::vector<std::string> names;
-    if (DIR* d = opendir("demos")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.push_back(std::string("demos/") + e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = filesinfolder("demos");
+    for (std::string& name : names)
+        name = "demos/" + name;
     return names;
 }
 
