@@ -139,7 +139,6 @@ struct ChatMessage {
 
 // Positions packed into 24 bits: x + y * 512 + z * 262144.
 uint32_t packposition(int x, int y, int z);
-void unpackposition(uint32_t packed, int* x, int* y, int* z);
 
 // Client to server.
 size_t encodeclientposition(const VectorMessage& m, uint8_t* out);

@@ -252,10 +252,3 @@ uint32_t packposition(int x, int y, int z)
 {
     return wirefield(x, 0, 9) | wirefield(y, 9, 9) | wirefield(z, 18, 6);
 }
-
-void unpackposition(uint32_t packed, int* x, int* y, int* z)
-{
-    *x = int(wirebits(packed, 0, 9));
-    *y = int(wirebits(packed, 9, 9));
-    *z = int(wirebits(packed, 18, 6));
-}

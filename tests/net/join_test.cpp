@@ -140,11 +140,13 @@ TEST(Join, FullTransferGivesTheClientTheServersWorldPlayersAndState)
     other.blockcolor = 0x123456;
     strcpy(other.name, "Deuce");
     js.state = {0, 3, 7, 10, 1, 2, 0, 0, {0, 0, 0}, {10, 200, 30}, {5, 250, 40}, {500, 260, 41}};
-    // Slot 3 joins, changes weapon and leaves while the client downloads.
+    // Slot 3 joins, changes weapon and leaves while the client downloads; a
+    // weapon the game does not have is refused.
     js.beforestate = [](ENetPeer* peer) {
         uint8_t bytes[MESSAGE_MAX_BYTES];
         sendreliable(peer, bytes, encodeplayerrecord({3, 0, 1, 3, 0, 0x7F7F7F, "Left"}, bytes));
         sendreliable(peer, bytes, encodeweaponchange({3, 0}, bytes));
+        sendreliable(peer, bytes, encodeweaponchange({3, 7}, bytes));
         sendreliable(peer, bytes, encodeplayerleft({3}, bytes));
     };
     uint16_t port;
