@@ -207,3 +207,24 @@ TEST_F(DemoGame, ARecordingThatCannotBeWrittenStopsWithOneLineAndTheGameGoesOn)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DemoTool, HelpPrintsTheUsageAndBadArgumentsAreRefused)
+{
+    ToolRun help = demotool("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(has(help.text, "usage: demo info FILE")) << help.text;
+    EXPECT_TRUE(has(help.text, "demo map FILE OUT.vxl [--at SECONDS]")) << help.text;
+    for (const char* bad : {"", "info", "map a.demo", "map a.demo b.vxl --at", "map a.demo b.vxl --at -1",
+                            "map a.demo b.vxl --when 3", "frames a.demo"}) {
+        ToolRun run = demotool(bad);
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_TRUE(has(run.text, "usage: ")) << bad;
+    }
+    ToolRun missing = demotool("info /nonexistent/x.demo");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(has(missing.text, "cannot read /nonexistent/x.demo")) << missing.text;
+}
+
+} // namespace
