@@ -58,7 +58,7 @@ void takeplayersetup(const uint8_t* bytes, size_t length)
     }
     PlayerRecordMessage record;
     if (decodeplayerrecord(bytes, length, &record))
-        playerinit(record.slot, record.tool, record.weapon, record.team, record.score, record.blockcolor, record.name);
+        playerinit(record.slot, record.tool, record.weapon, record.team, record.score, record.buildcolor, record.name);
 }
 
 void takegamestate(Download* d, const uint8_t* bytes, size_t length)

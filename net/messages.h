@@ -85,7 +85,7 @@ struct PlayerRecordMessage {
     int weapon; // 1 bit
     int tool;   // 3 bits
     int score;  // lowest 10 bits travel
-    uint32_t blockcolor;
+    uint32_t buildcolor;
     char name[NAME_MAX_CHARS + 1];
 };
 

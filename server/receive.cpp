@@ -138,7 +138,7 @@ void blockcolor(int slot, const BlockColorMessage& m)
     PlayerState& p = players[slot];
     if (!p.alive)
         return;
-    p.blockcolor = m.color;
+    p.buildcolor = m.color;
     relay(slot, m, encodeblockcolorrelay);
 }
 

@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/effects.h"
-#include "client/playerupdate.h"
+#include "client/play/playerupdate.h"
+#include "client/view/models.h"
+#include "client/view/placeplayer.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "playfixture.h"
