@@ -64,7 +64,7 @@ int applymessage(const DemoMessage& d, Builders* b)
         b->connected[left.slot] = 0;
     } else if (id == MSG_PLAYERSETUP && decodeplayerrecord(d.bytes, d.length, &record)) {
         b->connected[record.slot] = 1;
-        b->color[record.slot] = record.blockcolor & 0xFFFFFF;
+        b->color[record.slot] = record.buildcolor & 0xFFFFFF;
     }
     return 0;
 }
