@@ -200,13 +200,19 @@ void BM_ServersJsonTenThousandWithWrk(benchmark::State& state)
         }
     }
     long fullkib = residentkib(master);
-    std::string report;
+    // The plain list, and the list gzipped as browsers ask for it.
+    std::string report, gzipreport;
+    const std::string wrk = "wrk -t2 -c16 -d5s http://127.0.0.1:" + std::to_string(http) + "/servers.json";
     for (auto _ : state) {
-        report = run("wrk -t2 -c16 -d5s http://127.0.0.1:" + std::to_string(http) + "/servers.json 2>&1");
+        report = run(wrk + " 2>&1");
+        gzipreport = run(wrk + " -H 'Accept-Encoding: gzip' 2>&1");
     }
-    double persecond = 0;
-    if (const char* at = strstr(report.c_str(), "Requests/sec:"))
-        persecond = atof(at + strlen("Requests/sec:"));
+    auto rate = [](const std::string& text) {
+        const char* at = strstr(text.c_str(), "Requests/sec:");
+        return at ? atof(at + strlen("Requests/sec:")) : 0.0;
+    };
+    double persecond = rate(report);
+    state.counters["gzip_requests_per_second"] = rate(gzipreport);
     state.counters["servers_listed"] = double(listed);
     state.counters["requests_per_second"] = persecond;
     state.counters["response_bytes"] = double(bytes);

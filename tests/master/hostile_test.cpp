@@ -1,6 +1,7 @@
 // Links to the real master that are not honest game servers: none of them
 // changes the list, and the master goes on serving it.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -37,6 +38,26 @@ struct Pumping {
         thread.join();
     }
 };
+
+std::string gunzip(const std::string& packed)
+{
+    z_stream z{};
+    std::string out;
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+        return out;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = uInt(packed.size());
+    char chunk[65536];
+    int result;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - z.avail_out);
+    } while (result == Z_OK);
+    inflateEnd(&z);
+    return result == Z_STREAM_END ? out : "";
+}
 
 std::string info(int limit, const std::string& name, const std::string& after = "")
 {
@@ -121,6 +142,15 @@ TEST(MasterHostile, BadLinksAndMessagesChangeNothing)
     EXPECT_EQ(oldform["address"], "127.0.5.1");
     EXPECT_EQ(oldform["players"], 0);
     EXPECT_EQ(listedat(list, 10000)["name"], "Last");
+
+    // The list gzipped for a reader that takes it so is the same list.
+    std::string plain, packed, encoding;
+    ASSERT_EQ(masterget(master, "/servers.json", &plain), 200);
+    ASSERT_EQ(masterget(master, "/servers.json", &packed, true, &encoding), 200);
+    EXPECT_EQ(encoding, "gzip");
+    EXPECT_LT(packed.size(), plain.size());
+    std::string unpacked = gunzip(packed);
+    EXPECT_EQ(nlohmann::json::parse(unpacked)["servers"].size(), nlohmann::json::parse(plain)["servers"].size());
 
     // The page and the list still answer; other paths are not found.
     std::string body;
