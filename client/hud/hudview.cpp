@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "client/hud/hudparts.h"
-#include "client/play/control.h"
 #include "client/view/models.h"
 #include "platform/input.h"
 #include "render/draw2d.h"
@@ -219,8 +218,6 @@ void drawfirstperson()
         drawtoolbar(self);
         float w = (client.toolreadyat - client.now) * 0.5f;
         base = {w, w, 0};
-    } else {
-        sendtoolstate();
     }
     drawheldtool(self, base);
 }

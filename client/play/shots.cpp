@@ -11,7 +11,6 @@
 #include "client/view/models.h"
 #include "client/view/particles.h"
 #include "net/protocol.h"
-#include "platform/input.h"
 #include "platform/sound.h"
 #include "render/kv6.h"
 #include "simulation/weapons.h"
@@ -142,7 +141,7 @@ void fireshot(int h)
     if (local) {
         localrecoil(p);
         if (p.clipammo-- == 1 && p.reserveammo == 0)
-            mousewheel = -1;
+            client.usedlast = 1;
         playsound2d(sound, -1000);
         float amount = weaponfloat(p.weapon, WEAPON_SPREAD);
         spread(d, client.aiming ? amount : 4 * amount);
