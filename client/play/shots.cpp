@@ -166,7 +166,7 @@ void fireshot(int h)
         playsound3d("wav/hitground.wav", 0, &face.x);
         spawnparticles(face, 0.25f, *wall.slot, 4);
         flight = walldistance;
-        if (local && damagehit(wall.x, wall.y, wall.z))
+        if (local && damagehit(wall.x, wall.y, wall.z, client.now))
             sendblockaction(BLOCK_REMOVE_ONE, wall.x, wall.y, wall.z);
     }
     addtracer(p, d, flight);

@@ -61,7 +61,7 @@ void pickaxe(int h, float& t)
         return;
     }
     spawnparticles(face, 0.25f, *hit.slot, 2);
-    if (islocal(h) && damagehit(hit.x, hit.y, hit.z)) {
+    if (islocal(h) && damagehit(hit.x, hit.y, hit.z, client.now)) {
         sendblockaction(BLOCK_REMOVE_ONE, hit.x, hit.y, hit.z);
         if (p.blocks < MAX_BLOCKS)
             p.blocks++;

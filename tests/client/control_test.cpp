@@ -515,9 +515,10 @@ TEST_F(ControlTest, AReloadHoldsAColourChangeBackUntilItIsDone)
     EXPECT_TRUE(sentof(MSG_BLOCKCOLOR).empty());
     settime(done);
     handlekeys();
-    ASSERT_EQ(sentof(MSG_BLOCKCOLOR).size(), 1u);
+    std::vector<SentMessage> told = sentof(MSG_BLOCKCOLOR);
+    ASSERT_EQ(told.size(), 1u);
     BlockColorMessage colour;
-    ASSERT_TRUE(decodeblockcolor(sentof(MSG_BLOCKCOLOR)[0].bytes.data(), sentof(MSG_BLOCKCOLOR)[0].bytes.size(), &colour));
+    ASSERT_TRUE(decodeblockcolor(told[0].bytes.data(), told[0].bytes.size(), &colour));
     EXPECT_EQ(colour.color, client.chosencolour);
 }
 
