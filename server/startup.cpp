@@ -8,6 +8,7 @@
 #include "platform/config.h"
 #include "platform/console.h"
 #include "server/loop.h"
+#include "server/query.h"
 #include "server/rules.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
@@ -67,14 +68,17 @@ int choosemap()
             printf("Generating Map...\n");
             fflush(stdout);
             mapgenerate(uint32_t(wallseconds()));
+            snprintf(server.mapname, sizeof server.mapname, "generated");
             return 0;
         }
         char path[48];
         snprintf(path, sizeof path, "vxl/%s.vxl", name);
         MapProblem problem;
         int result = mapreadfile(path, &problem);
-        if (result == MAPREAD_OK)
+        if (result == MAPREAD_OK) {
+            snprintf(server.mapname, sizeof server.mapname, "%s", name);
             return 0;
+        }
         if (result == MAPREAD_REFUSED)
             printf("Map %s refused: %s\n", path, problem.text);
     }
@@ -169,6 +173,7 @@ int createhost()
         consolepause();
         return -1;
     }
+    serverqueryinstall();
     printf("Started Server\n");
     return 0;
 }
