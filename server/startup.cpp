@@ -198,7 +198,7 @@ int askadvertise()
             printf("Error connecting to master server...\n");
         } else {
             printf("Sending server info\n");
-            if (mastersendinfo(&server.master, server.maxplayers, server.servername) != 0) {
+            if (mastersendinfo(&server.master, server.maxplayers, server.servername, server.port) != 0) {
                 printf("Error sending server info!\n");
                 consolepause();
                 return -1;
@@ -232,6 +232,7 @@ int servermain()
     for (PlayerState& p : players)
         p.connected = 0;
     server.grenadecount = 0;
+    clockreset();
     server.previoustick = -1.0f;
     server.now = 0;
     editreset();

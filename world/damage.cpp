@@ -2,7 +2,8 @@
 // before the first hit, so that a block left alone recovers it.
 #include "world/damage.h"
 
-#include "platform/clock.h"
+#include <cstring>
+
 #include "world/voxelmap.h"
 
 DamageRing damagering;
@@ -40,11 +41,10 @@ void dropmark(int i)
 
 } // namespace
 
-int damagehit(int x, int y, int z)
+int damagehit(int x, int y, int z, float now)
 {
     if (z >= MAP_DEPTH - 2)
         return 0; // the two lowest layers take no damage
-    float now = gametime;
     for (int i = 0; i < damagering.count; i++) {
         DamageMark& mark = markat(i);
         if (mark.x != x || mark.y != y || mark.z != z)
@@ -71,9 +71,8 @@ int damagehit(int x, int y, int z)
     return 0;
 }
 
-void damageexpire()
+void damageexpire(float now)
 {
-    float now = gametime;
     // A drop moves the oldest mark, already looked at, into slot i and the
     // marks after it down by one: the same index is looked at again. (Moving
     // on would skip a mark each time, and a ring of marks expiring together
@@ -98,4 +97,9 @@ void damageforget(int x, int y, int z)
             return;
         }
     }
+}
+
+void damagereset()
+{
+    memset(&damagering, 0, sizeof damagering);
 }

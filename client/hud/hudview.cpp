@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "client/hud/hudparts.h"
-#include "client/play/control.h"
 #include "client/view/models.h"
 #include "platform/input.h"
 #include "render/draw2d.h"
@@ -209,9 +208,8 @@ void drawhudmodel(int slot, Vec3 pos, Vec3 xaxis, Vec3 yaxis, Vec3 zaxis, const 
     drawmodel(instance, 0, light);
 }
 
-void drawfirstperson()
+void drawfirstperson(const PlayerState& self)
 {
-    const PlayerState& self = *localstate();
     drawsight(self);
     drawcarriedintel(self);
     Vec3 base = {0, 0, 0};
@@ -219,8 +217,6 @@ void drawfirstperson()
         drawtoolbar(self);
         float w = (client.toolreadyat - client.now) * 0.5f;
         base = {w, w, 0};
-    } else {
-        sendtoolstate();
     }
     drawheldtool(self, base);
 }

@@ -55,6 +55,7 @@ struct ClientState {
     int teammenu, weaponmenu;
     int tool;
     float toolreadyat;
+    int usedlast; // the last round, block or grenade went this frame: the tool choice turns back
     float reloaddoneat;
     int aiming;
     int chosencolour; // 0xRRGGBB, the colour picked in the palette or the world
@@ -84,3 +85,8 @@ struct ClientState {
 };
 
 extern ClientState client;
+
+// The record as at program start: no local player, no objects (the fixed
+// four get their models from placefixedobjects), chat, particles, menus or
+// clock, and the start-up volume and mouse setting.
+void clientstatereset();

@@ -12,10 +12,12 @@
 #include "client/hud/images.h"
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"
+#include "client/session/session.h"
 #include "client/view/models.h"
 #include "net/connection.h"
 #include "net/gameport.h"
 #include "net/release.h"
+#include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/fatal.h"
 #include "platform/window.h"
@@ -36,6 +38,7 @@ constexpr const char* EXECUTABLE_UNREADABLE_TEXT = "Could not open current execu
 constexpr const char* OWN_PROGRAM_NAME = "client.exe";
 
 uint8_t* raybufferblock;
+size_t raybuffersize;
 int started; // clientinit ran and clientshutdown has not yet undone it
 
 int configint(const char* key, int fallback)
@@ -66,6 +69,7 @@ void enterprogramfolder(const char* exepath)
 // the socket layer: what the client and the bot share before connecting.
 int startgamecore(const ClientSettings& settings)
 {
+    clockreset();
     xres = settings.xres;
     yres = settings.yres;
     client.volume = settings.volume;
@@ -126,12 +130,11 @@ const char* serverofentry(const char* entry, int configport, JoinAddress* server
     return problem;
 }
 
-int clientinit(const char* exepath, const char* entry)
+int clientinit(const char* exepath, const char* entry, SessionTarget* target)
 {
     started = 1;
     enterprogramfolder(exepath);
-    uint32_t release;
-    if (releasevalueoffile(exepath, &release) != 0)
+    if (releasevalueoffile(exepath, &target->release) != 0)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
 
     ClientSettings settings = readclientsettings();
@@ -142,35 +145,40 @@ int clientinit(const char* exepath, const char* entry)
     JoinAddress server;
     if (const char* problem = serverofentry(entry, settings.port, &server))
         fatalerror(problem);
-    if (connecttoserver(&clienthost, server.address, release, server.port) != 0)
-        fatalerror(CONNECT_FAILED_TEXT);
+    target->address = server.address;
+    target->port = server.port;
 
-    size_t bytes = raybufferbytes(xres, yres);
-    raybufferblock = static_cast<uint8_t*>(malloc(bytes));
+    raybuffersize = raybufferbytes(xres, yres);
+    raybufferblock = static_cast<uint8_t*>(malloc(raybuffersize));
     if (!raybufferblock)
         return -1;
-    setraybuffer(raybufferblock, bytes);
+    setraybuffer(raybufferblock, raybuffersize);
 
     loadimages();
     buildpalette();
     return 0;
 }
 
-int clientinitheadless(const char* releasefile, uint32_t address, int port)
+int clientinitheadless(const char* releasefile, uint32_t address, int port, SessionTarget* target)
 {
     started = 1;
-    uint32_t release;
-    if (releasevalueoffile(releasefile, &release) != 0)
+    if (releasevalueoffile(releasefile, &target->release) != 0)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
     ClientSettings settings = readclientsettings();
     if (port > 0)
         settings.port = port;
     if (startgamecore(settings) < 0)
         return -1;
-    if (connecttoserver(&clienthost, address, release, uint16_t(settings.port)) != 0)
-        fatalerror(CONNECT_FAILED_TEXT);
+    target->address = address;
+    target->port = uint16_t(settings.port);
     buildpalette();
     return 0;
+}
+
+void raybufferreset()
+{
+    if (raybufferblock)
+        memset(raybufferblock, 0, raybuffersize);
 }
 
 void clientshutdown()
@@ -180,6 +188,7 @@ void clientshutdown()
     started = 0;
     free(raybufferblock);
     raybufferblock = nullptr;
+    raybuffersize = 0;
     setraybuffer(nullptr, 0);
     freeimages();
     if (clienthost.host) {

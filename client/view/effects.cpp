@@ -104,9 +104,9 @@ void updatechunk(int index)
         playsound3d("wav/bounce.wav", -300, v3(o.place.pos));
         o.timer -= CHUNK_BOUNCE_COST;
     }
-    rotateaboutaxis(v3(o.spin), v3(o.place.xaxis));
-    rotateaboutaxis(v3(o.spin), v3(o.place.yaxis));
-    rotateaboutaxis(v3(o.spin), v3(o.place.zaxis));
+    rotateaboutaxis(v3(o.spin), client.dt, v3(o.place.xaxis));
+    rotateaboutaxis(v3(o.spin), client.dt, v3(o.place.yaxis));
+    rotateaboutaxis(v3(o.spin), client.dt, v3(o.place.zaxis));
 }
 
 } // namespace
@@ -178,4 +178,12 @@ void shattermodel(int index)
             }
         }
     }
+}
+
+void objectsreset()
+{
+    for (int i = FIXED_OBJECTS; i < client.objectcount; i++)
+        if (client.objects[i].kind == KIND_CHUNK)
+            kv6free(client.objects[i].place.model);
+    client.objectcount = FIXED_OBJECTS;
 }

@@ -2,14 +2,12 @@
 // HOST:PORT, and says so when nobody answers there or the server is full.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "botprocess.h"
 #include "harness.h"
 #include "mapfixture.h"
-#include "testfiles.h"
 
 TEST(BotQuery, JoinsHostColonPortAndRefusesAFullOrSilentServer)
 {
@@ -29,12 +27,7 @@ TEST(BotQuery, JoinsHostColonPortAndRefusesAFullOrSilentServer)
     ASSERT_TRUE(startgameserver(server, dir, "bots", 1)) << server.text;
     // From now on config.ini names a port nobody listens on: only the port
     // written after the host leads to the server.
-    std::vector<uint8_t> config = readfile(dir + "/config.ini");
-    FILE* f = fopen((dir + "/config.ini").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs("port 1\n", f);
-    fwrite(config.data(), 1, config.size(), f);
-    fclose(f);
+    ASSERT_TRUE(prependconfig(dir, "port 1\n"));
     const std::string at = "127.0.0.1:" + std::to_string(server.port);
 
     BotProcess first;

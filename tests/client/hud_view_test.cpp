@@ -35,7 +35,7 @@ protected:
 
 TEST_F(HudView, CrosshairCentredWhenNotAiming)
 {
-    drawhud();
+    drawhud(chooseview());
     EXPECT_EQ(count(392, 292, 408, 308, CROSSHAIR_COLOUR), 256);
     EXPECT_EQ(count(0, 0, 800, 600, CROSSHAIR_COLOUR), 256);
     EXPECT_EQ(count(0, 0, 800, 600, SIGHT_COLOUR), 0);
@@ -54,7 +54,7 @@ TEST_F(HudView, SightJumpsAfterAShotAndSettles)
     for (const Case& c : cases) {
         players[0].toolbusyuntil = client.now + c.busyfromnow;
         clearscreen();
-        drawhud();
+        drawhud(chooseview());
         // Nearest sampling may take the picture's edge one column further.
         EXPECT_NEAR(windowleft(), c.left, 1) << "busy for " << c.busyfromnow;
         EXPECT_EQ(count(0, 0, 800, 600, CROSSHAIR_COLOUR), 0);
@@ -64,7 +64,7 @@ TEST_F(HudView, SightJumpsAfterAShotAndSettles)
     players[0].toolbusyuntil = 0;
     hudimages.sight[1].pixels = nullptr;
     clearscreen();
-    drawhud();
+    drawhud(chooseview());
     EXPECT_EQ(count(0, 0, 800, 600, SIGHT_COLOUR), 0);
 }
 
@@ -77,7 +77,7 @@ TEST_F(HudView, SightFillsScreensOfOtherSizes)
     const Case cases[] = {{400, 300, 100}, {1280, 1024, 320}, {321, 241, 80}};
     for (const Case& c : cases) {
         usescreen(c.width, c.height);
-        drawhud();
+        drawhud(chooseview());
         EXPECT_EQ(at(0, 0), SIGHT_COLOUR) << c.width;
         EXPECT_EQ(at(c.width - 1, c.height - 1), SIGHT_COLOUR) << c.width;
         EXPECT_NEAR(windowleft(), c.left, 1) << c.width;
@@ -90,7 +90,7 @@ TEST_F(HudView, AbsentImagesDrawNothing)
     hudimages = HudImages{};
     buildmapimage();
     client.tool = TOOL_GUN;
-    drawhud();
+    drawhud(chooseview());
     EXPECT_EQ(count(392, 292, 408, 308, BACKGROUND), 256) << "no crosshair";
     EXPECT_EQ(count(0, 600 - 32, 800, 600, BACKGROUND), 800 * 32) << "no digits";
     const int cx = 800 - 64;
@@ -98,7 +98,7 @@ TEST_F(HudView, AbsentImagesDrawNothing)
     EXPECT_EQ(at(cx, 60), 0x00FFFFu) << "the view line still shows";
     client.aiming = 1;
     clearscreen();
-    drawhud();
+    drawhud(chooseview());
     EXPECT_EQ(count(0, 0, 672, 600, BACKGROUND), 672 * 600) << "no sight";
 }
 
@@ -109,42 +109,25 @@ void recordsend(const uint8_t* bytes, size_t length, int)
     sent.emplace_back(bytes, bytes + length);
 }
 
-// The tool and colour messages leave from the HUD step, once the tool bar
-// is gone: a switch or a reload holds them back.
-TEST_F(HudView, ToolStateLeavesOnlyOnceTheToolIsReady)
+// Drawing reads the state and writes pixels only: a tool and a colour
+// waiting to be told, before and after the tool bar is gone, stay untold
+// and the player record as it was.
+TEST_F(HudView, DrawingSendsNothingAndKeepsThePlayerRecord)
 {
     setsendobserver(recordsend);
     sent.clear();
     PlayerState& self = players[0];
     self.tool = TOOL_GUN;
     client.tool = TOOL_PICKAXE;
+    client.chosencolour = int(self.buildcolor ^ 0x123456);
     client.toolreadyat = client.now + 0.5f; // just switched
-    drawhud();
-    EXPECT_TRUE(sent.empty());
-    client.now += 0.5f;
-    drawhud();
-    ASSERT_EQ(sent.size(), 1u);
-    ToolMessage tool;
-    ASSERT_TRUE(decodetool(sent[0].data(), sent[0].size(), &tool));
-    EXPECT_EQ(tool.tool, TOOL_PICKAXE);
-
-    // A 2.5 s reload keeps the colour change back until it is done.
-    sent.clear();
-    client.tool = TOOL_GUN;
-    self.tool = TOOL_GUN;
-    client.chosencolour = 0x123456;
-    client.reloaddoneat = client.toolreadyat = client.now + 2.5f;
-    for (int frame = 0; frame < 149; frame++) {
+    for (int frame = 0; frame < 60; frame++) {
         client.now += 1.0f / 60;
-        drawhud();
+        drawhud(chooseview());
     }
     EXPECT_TRUE(sent.empty());
-    client.now = client.toolreadyat;
-    drawhud();
-    ASSERT_EQ(sent.size(), 1u);
-    BlockColorMessage colour;
-    ASSERT_TRUE(decodeblockcolor(sent[0].data(), sent[0].size(), &colour));
-    EXPECT_EQ(colour.color, 0x123456);
+    EXPECT_EQ(self.tool, TOOL_GUN);
+    EXPECT_NE(self.buildcolor, client.chosencolour);
     setsendobserver(nullptr);
 }
 
@@ -178,7 +161,7 @@ TEST_F(HudView, NothingIsDrawnOutsideTheScreen)
             players[0].eye[1] = state ? 0.0f : 511.9f;
             players[0].toolbusyuntil = client.now + 0.5f;
             players[0].clipammo = 123456, players[0].reserveammo = -99999;
-            drawhud();
+            drawhud(chooseview());
             EXPECT_TRUE(guardintact()) << size[0] << "x" << size[1] << " state " << state;
         }
     }

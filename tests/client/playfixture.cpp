@@ -8,7 +8,6 @@
 #include "client/session/connection.h"
 #include "client/view/models.h"
 #include "mapfixture.h"
-#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "world/damage.h"
@@ -18,7 +17,6 @@ namespace {
 
 std::vector<SentMessage> sentlog;
 std::vector<PlayedSound> soundlog;
-const ClientState initialclient = client;
 
 void recordsend(const uint8_t* bytes, size_t length, int reliable)
 {
@@ -38,9 +36,9 @@ void recordsound(const char* name, int volumeoffset, const float* position)
 void PlayFixture::SetUp()
 {
     loadflatmap(GROUND_TOP);
-    client = initialclient;
-    std::memset(players, 0, sizeof players);
-    damagering = DamageRing{};
+    clientstatereset();
+    playersreset();
+    damagereset();
     std::memset(KeyLatch, 0, sizeof KeyLatch);
     std::memset(KeyDown, 0, sizeof KeyDown);
     std::memset(MouseLatch, 0, sizeof MouseLatch);
@@ -68,8 +66,8 @@ void PlayFixture::TearDown()
 
 void PlayFixture::settime(float now, float dt)
 {
-    client.now = gametime = now;
-    client.dt = framedelta = dt;
+    client.now = now;
+    client.dt = dt;
     client.clockms = int(now * 1000);
 }
 

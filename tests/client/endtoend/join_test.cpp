@@ -1,7 +1,6 @@
 // The real client joining the real server on loopback under Xvfb.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -167,12 +166,7 @@ TEST_F(EndToEnd, JoinsByHostNameAndByAddressWithItsPort)
     joinsanddraws("localhost");
     // The port written after the address wins over that of config.ini,
     // which from now on names a port nobody listens on.
-    std::vector<uint8_t> config = readfile(dir + "/config.ini");
-    FILE* f = fopen((dir + "/config.ini").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs("port 1\n", f);
-    fwrite(config.data(), 1, config.size(), f);
-    fclose(f);
+    ASSERT_TRUE(prependconfig(dir, "port 1\n"));
     joinsanddraws("127.0.0.1:" + std::to_string(server.port));
 }
 
