@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/console.h"
+#include "server/demorecord.h"
 #include "server/loop.h"
 #include "server/query.h"
 #include "server/rules.h"
@@ -64,21 +65,19 @@ int choosemap()
             return -1;
         char name[32];
         takename(answer, name);
+        snprintf(server.mapname, sizeof server.mapname, "%s", name);
         if (strcmp(name, "gen") == 0) {
             printf("Generating Map...\n");
             fflush(stdout);
             mapgenerate(uint32_t(wallseconds()));
-            snprintf(server.mapname, sizeof server.mapname, "generated");
             return 0;
         }
         char path[48];
         snprintf(path, sizeof path, "vxl/%s.vxl", name);
         MapProblem problem;
         int result = mapreadfile(path, &problem);
-        if (result == MAPREAD_OK) {
-            snprintf(server.mapname, sizeof server.mapname, "%s", name);
+        if (result == MAPREAD_OK)
             return 0;
-        }
         if (result == MAPREAD_REFUSED)
             printf("Map %s refused: %s\n", path, problem.text);
     }
@@ -244,6 +243,7 @@ int servermain()
     resetbookkeeping();
     server.caplimit = readcaplimit();
     server.port = readport();
+    demosettingsread();
     if (netstartup() != 0)
         return -1;
     if (enterprogramfolder() < 0 || readreleasevalue() < 0) {
@@ -260,5 +260,6 @@ int servermain()
     fflush(stdout);
     server.consoleline[0] = 0;
     consolerawmode();
+    demorecordstart();
     return serverloop();
 }
