@@ -10,6 +10,7 @@
 #include "server/demorecord.h"
 #include "server/fairplay.h"
 #include "server/loop.h"
+#include "server/query.h"
 #include "server/rules.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
@@ -179,6 +180,7 @@ int createhost()
         consolepause();
         return -1;
     }
+    serverqueryinstall();
     printf("Started Server\n");
     return 0;
 }
