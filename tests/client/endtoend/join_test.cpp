@@ -20,19 +20,6 @@ namespace {
 constexpr int WIDTH = 800, HEIGHT = 600;
 const std::string CONFIG = "xres 800\nyres 600\nname Tester\n";
 
-// What the client draws of the world while it waits for the team choice:
-// the camera parked above the middle of the map's south edge, looking north.
-Picture parkedview(float dx = 0)
-{
-    static std::vector<uint8_t> rays;
-    Picture p;
-    startofflinepicture(&p, &rays, WIDTH, HEIGHT);
-    Vec3 eye = {256 + dx, 511, float(maptopz(256, 511)) - 16};
-    setview(eye, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, WIDTH / 2, HEIGHT / 2, WIDTH / 2);
-    renderview();
-    return p;
-}
-
 // While the team menu is open the HUD covers the middle of the screen with
 // the two spinning team models, their texts above and below and the help
 // text; the world shows between and beside them.
@@ -106,8 +93,8 @@ constexpr double SAME_WORLD = 0.98;
 TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
 {
     std::vector<uint8_t> served = withoutshade(savedbytes());
-    Picture expected = parkedview();
-    Picture elsewhere = parkedview(6);
+    Picture expected = parkedview(WIDTH, HEIGHT);
+    Picture elsewhere = parkedview(WIDTH, HEIGHT, 6);
     ASSERT_LT(sameworld(expected, elsewhere), 0.6) << "the areas tell cameras apart";
 
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
@@ -138,7 +125,7 @@ TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
 
 TEST_F(EndToEnd, TheScreenshotOptionWritesTheDrawnFrameAndQuits)
 {
-    Picture expected = parkedview();
+    Picture expected = parkedview(WIDTH, HEIGHT);
     ASSERT_TRUE(startclient(game, dir, display, {"--screenshot-after", "20", "shot.png", LOCAL_SERVER_ENTRY}));
     ASSERT_TRUE(serverwaitexit(game, 30000)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
@@ -176,7 +163,7 @@ TEST_F(EndToEnd, F12WritesAScreenshotIntoTheGameFolder)
     Picture saved;
     ASSERT_TRUE(readpng(dir + "/screenshots/" + name, &saved));
     EXPECT_EQ(saved.width, WIDTH);
-    EXPECT_GE(sameworld(saved, parkedview()), SAME_WORLD);
+    EXPECT_GE(sameworld(saved, parkedview(WIDTH, HEIGHT)), SAME_WORLD);
     ASSERT_TRUE(xdotool(display, "key Escape"));
     ASSERT_TRUE(serverwaitexit(game, 10000));
 }
