@@ -21,7 +21,7 @@ TEST(ClientSettings, DefaultsAndLimits)
     } cases[] = {
         {nullptr, 800, 600, 10, 0, 0, 32887},
         {"", 800, 600, 10, 0, 0, 32887},
-        {"xres 1920\nyres 2000\nvol 15\ninverty 7\n", 1280, 1024, 10, 1, 0, 32887},
+        {"xres 4000\nyres 3000\nvol 15\ninverty 7\n", 3840, 2160, 10, 1, 0, 32887},
         {"xres 1280\nyres 1024\nvol -3\ninverty 0\n", 1280, 1024, 0, 0, 0, 32887},
         {"xres 320\nyres 200\nvol 4\ninverty 1\nwindowed 1\nport 40000\n", 320, 200, 4, 1, 1, 40000},
         {"vol 0\ninverty -1\nwindowed 9\nport 99999\n", 800, 600, 0, 1, 1, 32887},
