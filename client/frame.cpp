@@ -152,7 +152,7 @@ void drawframe()
     const PlayerState& me = players[client.localplayer & (MAX_PLAYERS - 1)];
     voxsetframebuffer(pitch, pixels);
     setview(vec(me.eye), vec(me.right), vec(me.down), vec(me.forward), xres / 2, yres / 2,
-            client.aiming ? xres : xres / 2);
+            viewfocal(xres, yres, client.aiming));
     setlistener(me.eye, me.down, me.forward);
     renderview();
     client.reshadecounter++;
@@ -191,7 +191,7 @@ void clientplaceplayers()
     if (!me)
         return;
     setview(vec(me->eye), vec(me->right), vec(me->down), vec(me->forward), xres / 2, yres / 2,
-            client.aiming ? xres : xres / 2);
+            viewfocal(xres, yres, client.aiming));
     for (int i = 0; i < MAX_PLAYERS; i++)
         if (i != client.localplayer && players[i].connected)
             placeparts(i);
