@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "hillsgame.h"
 #include "net/protocol.h"
 #include "net/transport.h"
 #include "mapfixture.h"
@@ -58,30 +59,10 @@ int waitforfile(const std::string& path, size_t bytes, int milliseconds)
     return 0;
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ::testing::Test, protected HillsGame {
 protected:
-    std::string dir;
-    ServerProcess server;
-    XDisplay display;
-    ClientProcess game;
-
-    void SetUp() override
-    {
-        std::string missing;
-        if (!endtoendtoolsready(&missing))
-            GTEST_SKIP() << "needs " << missing;
-        loadheightmap(hillheight);
-        dir = makegamefolder(CONFIG);
-        ASSERT_TRUE(startgameserver(server, dir, "hills")) << server.text;
-        ASSERT_TRUE(startdisplay(display, WIDTH, HEIGHT));
-    }
-    void TearDown() override
-    {
-        serverkill(game);
-        serverkill(server);
-        stopdisplay(display);
-        EXPECT_TRUE(removeserverfolder(dir));
-    }
+    void SetUp() override { start(CONFIG, WIDTH, HEIGHT); }
+    void TearDown() override { stop(); }
 };
 
 // Rows that hold only the world while the map downloads (the progress line

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "harness.h"
-#include "mapfixture.h"
+#include "hillsgame.h"
 
 namespace {
 
@@ -21,30 +21,10 @@ void PrintTo(const ScreenSize& s, std::ostream* os)
     *os << s.width << "x" << s.height;
 }
 
-class Screens : public ::testing::TestWithParam<ScreenSize> {
+class Screens : public ::testing::TestWithParam<ScreenSize>, protected HillsGame {
 protected:
-    std::string dir;
-    ServerProcess server;
-    XDisplay display;
-    ClientProcess game;
-
-    void SetUp() override
-    {
-        std::string missing;
-        if (!endtoendtoolsready(&missing))
-            GTEST_SKIP() << "needs " << missing;
-        loadheightmap(hillheight);
-        dir = makegamefolder("xres 0\nyres 0\nname Tester\n");
-        ASSERT_TRUE(startgameserver(server, dir, "hills")) << server.text;
-        ASSERT_TRUE(startdisplay(display, GetParam().width, GetParam().height));
-    }
-    void TearDown() override
-    {
-        serverkill(game);
-        serverkill(server);
-        stopdisplay(display);
-        EXPECT_TRUE(removeserverfolder(dir));
-    }
+    void SetUp() override { start("xres 0\nyres 0\nname Tester\n", GetParam().width, GetParam().height); }
+    void TearDown() override { stop(); }
 };
 
 struct Area {
