@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -30,6 +33,20 @@ protected:
 struct Area {
     int x0, y0, x1, y1; // inclusive
 };
+
+// The resident size of process pid, in KiB (0 when unknown).
+long residentkib(pid_t pid)
+{
+    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    char line[256];
+    long kib = 0;
+    while (f && fgets(line, sizeof line, f))
+        if (strncmp(line, "VmRSS:", 6) == 0)
+            kib = atol(line + 6);
+    if (f)
+        fclose(f);
+    return kib;
+}
 
 // Share of equal pixels in the area.
 double samein(const Picture& a, const Picture& b, const Area& r)
@@ -75,6 +92,7 @@ TEST_P(Screens, TheDesktopSizedScreenShowsTheWorldUnscaled)
             break;
     }
     EXPECT_GE(worst, 0.98) << game.text;
+    printf("client resident at %d x %d: %ld KiB\n", w, h, residentkib(game.pid));
     ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus key Escape"));
     ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
