@@ -104,19 +104,6 @@ void placeplayers()
     }
 }
 
-long residentkib()
-{
-    FILE* f = fopen("/proc/self/status", "r");
-    char line[256];
-    long kib = 0;
-    while (f && fgets(line, sizeof line, f))
-        if (strncmp(line, "VmRSS:", 6) == 0)
-            kib = atol(line + 6);
-    if (f)
-        fclose(f);
-    return kib;
-}
-
 double processorseconds()
 {
     timespec t;
@@ -167,7 +154,7 @@ void BM_ClientFrame(benchmark::State& state)
         visible += modelvisible(client.objects[i].place);
     state.counters["players_in_view"] = shown;
     state.counters["objects_in_view"] = visible;
-    state.counters["rss_MiB"] = double(residentkib()) / 1024;
+    state.counters["rss_MiB"] = double(residentkib(getpid())) / 1024;
     shutdowninput();
     shutdownvideo();
 }
@@ -225,7 +212,7 @@ void BM_JoinToFirstFrame(benchmark::State& state)
         nethostdestroy(&clienthost);
         state.ResumeTiming();
     }
-    state.counters["rss_MiB"] = double(residentkib()) / 1024;
+    state.counters["rss_MiB"] = double(residentkib(getpid())) / 1024;
     serverinput(server, "quit\n");
     serverwaitexit(server, 5000);
     serverkill(server);

@@ -1,5 +1,7 @@
 #include "testfiles.h"
 
+#include <cstdio>
+
 #include "platform/filebytes.h"
 
 std::vector<uint8_t> readfile(const std::string& path)
@@ -7,4 +9,18 @@ std::vector<uint8_t> readfile(const std::string& path)
     std::vector<uint8_t> bytes;
     readwholefile(path.c_str(), &bytes);
     return bytes;
+}
+
+long residentkib(pid_t pid)
+{
+    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (fgets(line, sizeof line, f))
+        if (sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    fclose(f);
+    return kib;
 }

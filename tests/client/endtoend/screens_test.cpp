@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 
 #include "harness.h"
 #include "hillsgame.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -33,20 +32,6 @@ protected:
 struct Area {
     int x0, y0, x1, y1; // inclusive
 };
-
-// The resident size of process pid, in KiB (0 when unknown).
-long residentkib(pid_t pid)
-{
-    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-    char line[256];
-    long kib = 0;
-    while (f && fgets(line, sizeof line, f))
-        if (strncmp(line, "VmRSS:", 6) == 0)
-            kib = atol(line + 6);
-    if (f)
-        fclose(f);
-    return kib;
-}
 
 // Share of equal pixels in the area.
 double samein(const Picture& a, const Picture& b, const Area& r)
