@@ -81,7 +81,7 @@ void updateplayers(int64_t second)
                 spawnannounce(i, 0);
             continue;
         }
-        int fall = playermove(i);
+        int fall = playermove(i, server.dt, server.now);
         if (fall > 0)
             damageplayer(i, NO_ATTACKER, fall);
         if (server.newsecond) {
@@ -116,8 +116,6 @@ void counttick()
 void servertick()
 {
     server.previoustick = server.now;
-    gametime = server.now;
-    framedelta = server.dt;
     if (server.master.host && masterservice(&server.master)) {
         printf("%s", MASTER_DISCONNECT_TEXT);
         consolereprint();
@@ -159,8 +157,7 @@ int serverloop()
             }
             continue;
         }
-        clocknow();
-        float now = gametime;
+        float now = clockseconds();
         float dt = fabsf(now - server.previoustick);
         if (dt < TICK_SECONDS) {
             sleepbefore(TICK_SECONDS - dt);

@@ -227,6 +227,7 @@ int servermain()
     for (PlayerState& p : players)
         p.connected = 0;
     server.grenadecount = 0;
+    clockreset();
     server.previoustick = -1.0f;
     server.now = 0;
     editreset();

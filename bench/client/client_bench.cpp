@@ -135,8 +135,7 @@ void BM_ClientFrame(benchmark::State& state)
             due = clock::now();
         std::this_thread::sleep_until(due);
         state.ResumeTiming();
-        clocknow();
-        client.lastframe = gametime - 0.02f; // a frame is due
+        client.lastframe = clockseconds() - 0.02f; // a frame is due
         clientframe();
     }
     state.counters["cpu_ms"] = (processorseconds() - cpustart) * 1000 / double(state.iterations());
