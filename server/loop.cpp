@@ -5,6 +5,7 @@
 #include "server/budget.h"
 #include "server/chat.h"
 #include "server/commands.h"
+#include "server/demorecord.h"
 #include "platform/console.h"
 #include "server/grenades.h"
 #include "server/receive.h"
@@ -135,10 +136,12 @@ void servertick()
     detachscan();
     detachserverhandle();
     outboxdeliver();
+    demorecordtick();
 }
 
 void servershutdown()
 {
+    demorecordstop();
     if (server.master.peer)
         masterdisconnect(&server.master);
     nethostdestroy(&server.master);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "botgamefixture.h"
 #include "botprocess.h"
 #include "harness.h"
 #include "mapfixture.h"
@@ -32,24 +33,8 @@ void loadwallmap()
     buildbox(WALL_X, 0, 20, WALL_X + 1, MAP_SIZE - 1, 39);
 }
 
-class BotGame : public ::testing::Test {
+class BotGame : public BotGameTest {
 protected:
-    std::string dir;
-    ServerProcess server;
-    BotProcess bots;
-
-    void SetUp() override
-    {
-        std::string missing;
-        if (!endtoendtoolsready(&missing))
-            GTEST_SKIP() << "needs " << missing;
-    }
-    void TearDown() override
-    {
-        serverkill(bots);
-        serverkill(server);
-        EXPECT_TRUE(removeserverfolder(dir));
-    }
     // A game folder with config, the map in memory as "bots", and its server.
     void startserver(const std::string& config, int maxplayers)
     {
