@@ -119,7 +119,7 @@ TEST_F(EndToEnd, TheScreenshotOptionWritesTheDrawnFrameAndQuits)
 
 TEST_F(EndToEnd, JoinsByHostNameAndByAddressWithItsPort)
 {
-    Picture expected = parkedview();
+    Picture expected = parkedview(WIDTH, HEIGHT);
     auto joinsanddraws = [&](const std::string& entry) {
         SCOPED_TRACE(entry);
         unlink((dir + "/shot.png").c_str());
