@@ -34,8 +34,9 @@ constexpr float MOVE_SLACK = 3.0f;    // seconds of it that may come at once
 constexpr int KICK_STRIKES = 20;      // refusals, each fading after a second, that kick
 constexpr float NOTE_SECONDS = 10.0f; // one console line per player and kind in this time
 
-const char* const KIND_NAMES[FAIR_KIND_COUNT] = {"hit through a wall", "hit beyond reach", "fire rate", "rounds",
-                                                 "block reach",        "dig rate",         "movement"};
+const char* const KIND_NAMES[FAIR_KIND_COUNT] = {"hit through a wall", "hit beyond reach", "fire rate",
+                                                 "rounds",             "block reach",      "block tool",
+                                                 "dig rate",           "movement"};
 
 struct FairPlayer {
     float trail[TRAIL][3];
@@ -239,17 +240,17 @@ int roundleft(int slot)
     return 1;
 }
 
-// The tool a block action is made with: what the action needs, and for a
-// single voxel out of reach, the gun.
-int actiontool(int action, int near)
+// The spade digs a column of three, the pickaxe and the gun remove one
+// voxel, the block builds.
+int toolfits(int tool, int action)
 {
     switch (action) {
     case BLOCK_BUILD:
-        return TOOL_BLOCK;
+        return tool == TOOL_BLOCK;
     case BLOCK_REMOVE_ONE:
-        return near ? TOOL_PICKAXE : TOOL_GUN;
+        return tool == TOOL_PICKAXE || tool == TOOL_GUN;
     default:
-        return TOOL_SPADE;
+        return tool == TOOL_SPADE;
     }
 }
 
@@ -313,8 +314,9 @@ int fairplayblock(int slot, const BlockActionMessage& m)
     if (!fair.on)
         return 1;
     fair.blocks++;
-    int near = nearvoxel(slot, m.x, m.y, m.z);
-    int tool = actiontool(m.action, near);
+    int tool = players[slot].tool;
+    if (!toolfits(tool, m.action))
+        return refuse(slot, FAIR_BLOCK_TOOL);
     if (tool == TOOL_GUN) {
             if (!voxelvisible(slot, m.x, m.y, m.z))
             return refuse(slot, FAIR_BLOCK_REACH);
@@ -322,7 +324,7 @@ int fairplayblock(int slot, const BlockActionMessage& m)
             return refuse(slot, FAIR_DIG_RATE);
         return roundleft(slot) ? 1 : refuse(slot, FAIR_ROUNDS);
     }
-    if (!near)
+    if (!nearvoxel(slot, m.x, m.y, m.z))
         return refuse(slot, FAIR_BLOCK_REACH);
     float interval = toolinterval(tool, players[slot].weapon);
     if (!paced(fair.players[slot].tooldue[tool], interval, PACE_JITTER + interval))

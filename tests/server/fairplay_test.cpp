@@ -18,7 +18,7 @@
 namespace {
 
 const char* const KINDS[] = {"hit through a wall", "hit beyond reach", "fire rate", "rounds",
-                             "block reach",        "dig rate",         "movement"};
+                             "block reach",        "block tool",       "dig rate",  "movement"};
 
 // The count after each kind's name in the console's "fairplay" answer.
 std::map<std::string, int> refusedbykind(GameServer& g)
@@ -124,9 +124,9 @@ TEST(FairPlay, EveryCheatIsRefusedUnderItsKindAndRepeatedCheatingKicks)
              hits(s, s.target, weaponvalue(WEAPON_SMG, WEAPON_CLIP) + 6, 110);
          }},
         {"hit beyond a shot's reach", "hit beyond reach", [](Scene& s) { hits(s, s.enemy, 3, 200); }},
-        {"far dig with the gun in hand", "block reach",
+        {"dig with the gun", "block tool",
          [](Scene& s) {
-             int x = int(s.shooter.pos[0]) + 20, y = int(s.shooter.pos[1]);
+             int x = int(s.shooter.pos[0]) + 1, y = int(s.shooter.pos[1]);
              clientsend(s.shooter.client, msgblock(BLOCK_REMOVE_COLUMN3, x, y, FLAT_TOP));
              pause(s, 300);
          }},
