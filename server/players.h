@@ -2,10 +2,16 @@
 // Connections: acceptance of a new peer and removal of a player.
 #include "net/transport.h"
 
+#include <cstdint>
+
 // Accepts or resets a newly connected peer; on acceptance the map and the
 // game state are queued for it.
 void playeraccept(const NetEvent& event);
+// kicked: the address is refused for KICK_REFUSAL_SECONDS.
 void removeplayer(int slot, int kicked);
+// Refuses address (network byte order) until then (BAN_FOREVER: for ever) and
+// writes bans.txt.
+void refuseaddress(uint32_t address, int64_t until, const char* reason);
 // Drops a misbehaving client at once (its peer is reset, its address stays
 // welcome) with a console line giving the reason.
 void dropplayer(int slot, const char* reason);

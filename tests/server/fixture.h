@@ -27,6 +27,8 @@ struct GameServer {
 // A server on the flat world "flat" with the config given, answered
 // with max players 32, a name and no advertising; 1 once set up.
 int startgame(GameServer& g, const std::string& config = "caplimit 3\n", int maxplayers = 32);
+// The same in a folder made by makeserverfolder (g.release set by the caller).
+int startgamein(GameServer& g, const std::string& dir, int maxplayers = 32);
 // "quit", the exit and the folder removed; returns the exit status.
 int stopgame(GameServer& g);
 
