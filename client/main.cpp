@@ -10,11 +10,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "client/clientstate.h"
-#include "client/download.h"
 #include "client/frame.h"
-#include "client/init.h"
-#include "client/screenshot.h"
+#include "client/hud/screenshot.h"
+#include "client/session/clientstate.h"
+#include "client/session/download.h"
+#include "client/session/init.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"

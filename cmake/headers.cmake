@@ -5,14 +5,19 @@
 # public headers (handed on to everything that links it) and one with all of
 # them (for its own sources).
 #
-# brickfray_headers(target [PUBLIC headers...] [PRIVATE headers...])
-#   Headers of the target's folder. Without PUBLIC every header not named
+# brickfray_headers(target [FOLDERS subfolders...] [PUBLIC headers...] [PRIVATE headers...])
+#   Headers of the target's folder and of the subfolders named by FOLDERS
+#   (named as "subfolder/header.h"). Without PUBLIC every header not named
 #   PRIVATE is public.
 function(brickfray_headers target)
-  cmake_parse_arguments(H "" "" "PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(H "" "" "FOLDERS;PUBLIC;PRIVATE" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT H_PUBLIC)
-    file(GLOB all RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(sub ${H_FOLDERS})
+      list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+    endforeach()
+    file(GLOB all RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${patterns})
     set(H_PUBLIC ${all})
     if(H_PRIVATE)
       list(REMOVE_ITEM H_PUBLIC ${H_PRIVATE})
@@ -22,6 +27,9 @@ function(brickfray_headers target)
   set(own ${CMAKE_BINARY_DIR}/include/${target}/own)
   file(REMOVE_RECURSE ${public} ${own})
   file(MAKE_DIRECTORY ${public}/${folder} ${own}/${folder})
+  foreach(sub ${H_FOLDERS})
+    file(MAKE_DIRECTORY ${public}/${folder}/${sub} ${own}/${folder}/${sub})
+  endforeach()
   foreach(header ${H_PUBLIC})
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${public}/${folder}/${header} SYMBOLIC)
   endforeach()

@@ -4,6 +4,7 @@
 
 #include "net/maptransfer.h"
 #include "platform/clock.h"
+#include "simulation/weapons.h"
 #include "world/mapfile.h"
 #include "world/voxelmap.h"
 
@@ -48,7 +49,8 @@ void takeplayersetup(const uint8_t* bytes, size_t length)
 {
     if (length == 2) {
         WeaponChangeMessage change;
-        if (!decodeweaponchange(bytes, length, &change) || !players[change.slot].connected)
+        if (!decodeweaponchange(bytes, length, &change) || !players[change.slot].connected ||
+            change.weapon >= WEAPON_COUNT)
             return;
         players[change.slot].weapon = change.weapon;
         playersetheldmodel(change.slot, players[change.slot].tool);
@@ -56,7 +58,7 @@ void takeplayersetup(const uint8_t* bytes, size_t length)
     }
     PlayerRecordMessage record;
     if (decodeplayerrecord(bytes, length, &record))
-        playerinit(record.slot, record.tool, record.weapon, record.team, record.score, record.blockcolor, record.name);
+        playerinit(record.slot, record.tool, record.weapon, record.team, record.score, record.buildcolor, record.name);
 }
 
 void takegamestate(Download* d, const uint8_t* bytes, size_t length)

@@ -43,7 +43,7 @@ int collectplayerrecords(const PlayerState* slots, int receiver, PlayerRecordMes
         if (i == receiver || !p.connected || p.team < 0)
             continue;
         PlayerRecordMessage& r = out[count++];
-        r = {i, p.team, p.weapon, p.tool, p.score, uint32_t(p.blockcolor), {}};
+        r = {i, p.team, p.weapon, p.tool, p.score, uint32_t(p.buildcolor), {}};
         memcpy(r.name, p.name, NAME_MAX_CHARS);
         r.name[NAME_MAX_CHARS] = 0;
     }

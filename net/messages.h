@@ -85,7 +85,7 @@ struct PlayerRecordMessage {
     int weapon; // 1 bit
     int tool;   // 3 bits
     int score;  // lowest 10 bits travel
-    uint32_t blockcolor;
+    uint32_t buildcolor;
     char name[NAME_MAX_CHARS + 1];
 };
 
@@ -139,7 +139,6 @@ struct ChatMessage {
 
 // Positions packed into 24 bits: x + y * 512 + z * 262144.
 uint32_t packposition(int x, int y, int z);
-void unpackposition(uint32_t packed, int* x, int* y, int* z);
 
 // Client to server.
 size_t encodeclientposition(const VectorMessage& m, uint8_t* out);

@@ -67,7 +67,7 @@ namespace playerrecord {
 using R = PlayerRecordMessage;
 constexpr FieldLayout f[] = {bits(0, 3, 4, 5, AT(slot)),   bits(0, 3, 9, 1, AT(team)),
                            bits(0, 3, 10, 1, AT(weapon)), bits(0, 3, 11, 3, AT(tool)),
-                           bits(0, 3, 14, 10, AT(score)), bits(3, 3, 0, 24, AT(blockcolor)),
+                           bits(0, 3, 14, 10, AT(score)), bits(3, 3, 0, 24, AT(buildcolor)),
                            text(6, NAME_MAX_CHARS, AT(name))};
 constexpr FormLayout forms[] = {form("player record", 0x0F, MSG_PLAYERSETUP, 6, f, ALWAYS, ALWAYS, TEXT_EXACT)};
 } // namespace playerrecord
@@ -251,11 +251,4 @@ MESSAGE_CODEC(encodeserverchat, decodeserverchat, ChatMessage, toclient::CHAT)
 uint32_t packposition(int x, int y, int z)
 {
     return wirefield(x, 0, 9) | wirefield(y, 9, 9) | wirefield(z, 18, 6);
-}
-
-void unpackposition(uint32_t packed, int* x, int* y, int* z)
-{
-    *x = int(wirebits(packed, 0, 9));
-    *y = int(wirebits(packed, 9, 9));
-    *z = int(wirebits(packed, 18, 6));
 }

@@ -169,11 +169,6 @@ uint32_t netpeeraddress(const NetPeer* peer)
     return peer->address.host;
 }
 
-uint16_t netpeerport(const NetPeer* peer)
-{
-    return peer->address.port;
-}
-
 int netpeerslots(const NetPeer* peer)
 {
     return int(peer->host->peerCount);

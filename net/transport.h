@@ -76,9 +76,8 @@ void neteventdone(NetEvent* event);
 // the connect cannot be started.
 NetPeer* netconnect(NetHost* net, uint32_t address, uint16_t port, uint32_t data);
 
-// A peer's IPv4 address in network byte order and UDP port.
+// A peer's IPv4 address in network byte order.
 uint32_t netpeeraddress(const NetPeer* peer);
-uint16_t netpeerport(const NetPeer* peer);
 // The peer slots of the peer's host.
 int netpeerslots(const NetPeer* peer);
 // The program's own reference kept with a peer (nullptr: none).

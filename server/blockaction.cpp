@@ -45,7 +45,7 @@ void blockaction(int slot, BlockActionMessage m)
     switch (m.action) {
     case BLOCK_BUILD:
         p.blocks--;
-        mapbuild(x, y, z, uint32_t(p.blockcolor));
+        mapbuild(x, y, z, uint32_t(p.buildcolor));
         break;
     case BLOCK_REMOVE_ONE:
         if (p.tool == TOOL_PICKAXE && p.blocks < SPAWN_BLOCKS)

@@ -138,7 +138,7 @@ void blockcolor(int slot, const BlockColorMessage& m)
     PlayerState& p = players[slot];
     if (!p.alive)
         return;
-    p.blockcolor = m.color;
+    p.buildcolor = m.color;
     relay(slot, m, encodeblockcolorrelay);
 }
 
@@ -155,8 +155,8 @@ void join(int slot, JoinMessage& m)
 void setupchange(int slot, const SetupChangeMessage& m)
 {
     PlayerState& p = players[slot];
-    // Only teams and weapons 0 and 1 exist.
-    if (m.value > 1)
+    // Only the weapons of the table and teams Blue and Green exist.
+    if (m.value >= (m.weaponchange ? WEAPON_COUNT : 2))
         return;
     damageplayer(slot, NO_ATTACKER, FULL_HEALTH);
     if (m.weaponchange) {

@@ -50,7 +50,7 @@ void setstanding(PlayerState& p)
 
 } // namespace
 
-void playerinit(int slot, int tool, int weapon, int team, int score, uint32_t blockcolor, const char* name)
+void playerinit(int slot, int tool, int weapon, int team, int score, uint32_t buildcolor, const char* name)
 {
     if (!validslot(slot))
         return;
@@ -63,7 +63,7 @@ void playerinit(int slot, int tool, int weapon, int team, int score, uint32_t bl
     p.weapon = weapon;
     p.tool = tool;
     p.score = score;
-    p.blockcolor = int(blockcolor);
+    p.buildcolor = int(buildcolor);
     p.playerid = slot;
     int n = 0;
     for (; name && n < 15 && name[n]; n++)
@@ -95,7 +95,7 @@ void playerspawn(int slot, int x, int y)
     setvector(p.forward, side, 0, 0);
     clearinputs(p);
     p.tool = TOOL_GUN;
-    p.blockcolor = int(SPAWN_BLOCK_COLOR);
+    p.buildcolor = int(SPAWN_BLOCK_COLOR);
     p.alive = 1;
     p.airborne = 0;
     p.wading = 0;

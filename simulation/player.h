@@ -38,7 +38,7 @@ struct PlayerState {
     int walk;
     int usetool;
     int tool;
-    int blockcolor; // 0xRRGGBB
+    int buildcolor; // 0xRRGGBB, the colour of the blocks this player builds
     int team;       // 0 Blue, 1 Green, -1 connected but not joined (server)
     int hasintel;
     int alive;
@@ -69,7 +69,7 @@ extern PlayerState players[MAX_PLAYERS];
 
 // Fills a fresh record for slot (alive, connected, full stock, off the map);
 // the server's peer of the slot is kept.
-void playerinit(int slot, int tool, int weapon, int team, int score, uint32_t blockcolor, const char* name);
+void playerinit(int slot, int tool, int weapon, int team, int score, uint32_t buildcolor, const char* name);
 // Puts a living player on top of column (x, y).
 void playerspawn(int slot, int x, int y);
 void playerrestock(int slot);

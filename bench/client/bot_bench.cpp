@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "client/bot/brain.h"
-#include "client/clientstate.h"
 #include "client/frame.h"
+#include "client/session/clientstate.h"
 #include "gamemodels.h"
 #include "mapfixture.h"
 #include "platform/clock.h"

@@ -1,9 +1,9 @@
 // The baked models of the game folder, loaded once for the client benchmarks.
+#include "client/view/models.h"
 #include "gamemodels.h"
 
 #include <unistd.h>
 
-#include "client/init.h"
 
 int gamemodels()
 {

@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "client/clientstate.h"
-#include "client/hud.h"
+#include "client/hud/hud.h"
+#include "client/hud/hudchat.h"
+#include "client/hud/hudmap.h"
+#include "client/hud/hudpalette.h"
+#include "client/hud/images.h"
+#include "client/session/clientstate.h"
+#include "client/view/models.h"
 #include "mapfixture.h"
 #include "platform/clock.h"
 #include "render/kv6.h"

@@ -9,10 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "client/clientstate.h"
-#include "client/effects.h"
-#include "client/init.h"
-#include "client/playerupdate.h"
+#include "client/play/playerupdate.h"
+#include "client/session/clientstate.h"
+#include "client/view/effects.h"
+#include "client/view/particles.h"
+#include "client/view/placeplayer.h"
 #include "gamemodels.h"
 #include "mapfixture.h"
 #include "platform/clock.h"

@@ -8,9 +8,9 @@
 
 #include "client/bot/sight.h"
 #include "client/bot/throwing.h"
-#include "client/clientstate.h"
-#include "client/keys.h"
-#include "client/localplayer.h"
+#include "client/play/keys.h"
+#include "client/play/localplayer.h"
+#include "client/session/clientstate.h"
 #include "simulation/grenade.h"
 #include "simulation/weapons.h"
 

@@ -8,12 +8,12 @@
 #include <sys/stat.h>
 
 #include "client/bot/brain.h"
-#include "client/clientstate.h"
-#include "client/connection.h"
-#include "client/download.h"
 #include "client/frame.h"
-#include "client/init.h"
-#include "client/localplayer.h"
+#include "client/play/localplayer.h"
+#include "client/session/clientstate.h"
+#include "client/session/connection.h"
+#include "client/session/download.h"
+#include "client/session/init.h"
 #include "platform/fatal.h"
 #include "platform/input.h"
 #include "world/mapfile.h"

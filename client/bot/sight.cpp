@@ -1,6 +1,6 @@
 #include "client/bot/sight.h"
 
-#include "client/localplayer.h"
+#include "client/play/localplayer.h"
 #include "simulation/raycast.h"
 
 float distance2(const float a[3], const float b[3])

@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
-#include "client/clientstate.h"
-#include "client/init.h"
+#include "client/session/clientstate.h"
+#include "client/view/models.h"
 
 namespace {
 

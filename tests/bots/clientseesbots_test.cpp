@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "botprocess.h"
-#include "client/clientstate.h"
-#include "client/effects.h"
-#include "client/init.h"
+#include "client/session/clientstate.h"
+#include "client/view/models.h"
+#include "client/view/placeplayer.h"
 #include "harness.h"
 #include "mapfixture.h"
 #include "render/kv6.h"

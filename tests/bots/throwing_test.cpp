@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/bot/throwing.h"
-#include "client/clientstate.h"
+#include "client/session/clientstate.h"
 #include "mapfixture.h"
 #include "platform/clock.h"
 #include "simulation/grenade.h"

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "client/apply.h"
-#include "client/clientstate.h"
+#include "client/session/apply.h"
+#include "client/session/clientstate.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
+#include "simulation/modelslots.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
 #include "world/voxelmap.h"
@@ -123,7 +124,7 @@ protected:
         for (int slot : {ME, BOB, GUS})
             playerspawn(slot, slot * 10, 200);
         // A spawn hands out the starting block colour; Gus has picked his own since.
-        players[GUS].blockcolor = 0x445566;
+        players[GUS].buildcolor = 0x445566;
         sounds.clear();
         setsoundobserver(recordsound);
     }
@@ -253,7 +254,7 @@ TEST_F(Apply, GrenadeToolColourAndWeaponChangeFollowThePlayer)
     EXPECT_EQ(players[GUS].toolbusyuntil, 0);
 
     apply(encoded(encodeblockcolorrelay, BlockColorMessage{GUS, 0xA0B0C0}));
-    EXPECT_EQ(players[GUS].blockcolor, 0xA0B0C0);
+    EXPECT_EQ(players[GUS].buildcolor, 0xA0B0C0);
 
     apply(encoded(encodetoolrelay, ToolMessage{GUS, TOOL_GUN}));
     apply(encoded(encodeweaponchange, WeaponChangeMessage{GUS, WEAPON_SEMI}));
@@ -328,7 +329,7 @@ TEST_F(Apply, TheLocalFirstSpawnEndsJoiningAndNamesTheDefaultName)
 TEST_F(Apply, BlockActionsEditTheWorldAsTheServerDid)
 {
     loadflatmap(GROUND);
-    players[GUS].blockcolor = 0x445566;
+    players[GUS].buildcolor = 0x445566;
     apply(block(BLOCK_BUILD, 100, 100, GROUND - 1, GUS));
     EXPECT_TRUE(mapsolidraw(100, 100, GROUND - 1));
     ASSERT_NE(mapcolorslot(100, 100, GROUND - 1), nullptr);

@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "client/control.h"
-#include "client/controlsteps.h"
-#include "client/hud.h"
-#include "client/keys.h"
+#include "client/hud/hudpalette.h"
+#include "client/play/chattyping.h"
+#include "client/play/control.h"
+#include "client/play/keys.h"
+#include "client/play/locallife.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "platform/input.h"
@@ -473,7 +474,7 @@ TEST_F(ControlTest, ToolMessageGoesBeforeTheColourMessage)
     handlekeys();
     release(KEY_RIGHT);
     EXPECT_EQ(client.paletteindex, 4);
-    EXPECT_EQ(client.blockcolour, int(ColourPalette[4] & 0xFFFFFF));
+    EXPECT_EQ(client.chosencolour, int(ColourPalette[4] & 0xFFFFFF));
     client.toolreadyat = changed + 0.5f;
 
     sendtoolstate();
@@ -527,7 +528,7 @@ TEST_F(ControlTest, RightButtonSamplesTheColourInView)
     ASSERT_NE(word, nullptr);
     click(MOUSE_RIGHT);
     handlekeys();
-    EXPECT_EQ(client.blockcolour, int(*word & 0xFFFFFF));
+    EXPECT_EQ(client.chosencolour, int(*word & 0xFFFFFF));
     EXPECT_EQ(client.paletteindex, -1);
     EXPECT_EQ(soundcount("wav/switch.wav"), 1);
 }
@@ -671,7 +672,7 @@ TEST_F(ControlTest, ResetToolsAfterSpawn)
     resettools();
     EXPECT_EQ(client.tool, TOOL_GUN);
     EXPECT_EQ(client.paletteindex, 3);
-    EXPECT_EQ(client.blockcolour, 0x6F6F6F);
+    EXPECT_EQ(client.chosencolour, 0x6F6F6F);
     EXPECT_FLOAT_EQ(client.toolreadyat, client.now + 0.5f);
     EXPECT_EQ(client.reloaddoneat + client.aiming + client.tumbling + client.mapview, 0);
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "client/clientstate.h"
-#include "client/download.h"
+#include "client/session/clientstate.h"
+#include "client/session/download.h"
 #include "gamefiles.h"
 #include "mapfixture.h"
 #include "platform/clock.h"

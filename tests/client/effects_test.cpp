@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "client/effects.h"
-#include "client/playerupdate.h"
+#include "client/play/playerupdate.h"
+#include "client/view/effects.h"
+#include "client/view/particles.h"
 #include "mapfixture.h"
 #include "playfixture.h"
 #include "simulation/weapons.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "client/clientstate.h"
-#include "client/connection.h"
 #include "client/frame.h"
-#include "client/init.h"
+#include "client/session/clientstate.h"
+#include "client/session/connection.h"
+#include "client/view/models.h"
 #include "gamefiles.h"
 #include "mapfixture.h"
 #include "net/connection.h"

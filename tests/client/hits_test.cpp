@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/effects.h"
-#include "client/playerupdate.h"
+#include "client/play/playerupdate.h"
+#include "client/view/models.h"
+#include "client/view/placeplayer.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "playfixture.h"
@@ -108,11 +109,14 @@ TEST_F(HitTest, AShotReportsThePlayerInFrontOfAWallAndTheWallInFrontOfAPlayer)
     struct Case {
         const char* name;
         int wallx; // 0: none
+        int diesafterdrawing;
         int hit;
     } cases[] = {
-        {"no wall", 0, 1},
-        {"wall behind the player", 115, 1},
-        {"wall before the player", 105, 0},
+        {"no wall", 0, 0, 1},
+        {"wall behind the player", 115, 0, 1},
+        {"wall before the player", 105, 0, 0},
+        // Its standing parts are still where the last frame put them.
+        {"player killed since the frame", 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +128,8 @@ TEST_F(HitTest, AShotReportsThePlayerInFrontOfAWallAndTheWallInFrontOfAPlayer)
         aimat(me(), chest);
         drawnframe();
         ASSERT_EQ(target.centred, 1);
+        if (c.diesafterdrawing)
+            target.alive = 0;
         shoot(LOCAL);
         auto hits = sentof(MSG_HIT);
         ASSERT_EQ(int(hits.size()), c.hit);
@@ -131,6 +137,7 @@ TEST_F(HitTest, AShotReportsThePlayerInFrontOfAWallAndTheWallInFrontOfAPlayer)
             uint8_t b[MESSAGE_MAX_BYTES];
             size_t n = encodehit(HitMessage{HIT_TORSO, 3}, b);
             EXPECT_EQ(hits[0].bytes, std::vector<uint8_t>(b, b + n));
+            EXPECT_TRUE(hits[0].reliable) << "a lost hit report would be damage never done";
             EXPECT_EQ(soundcount("wav/hitplayer.wav"), 1);
             EXPECT_EQ(soundcount("wav/hitground.wav"), 0);
         } else {

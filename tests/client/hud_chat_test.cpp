@@ -1,7 +1,8 @@
 // The chat history: newest first, six lines, ten seconds each; the input line.
 #include <string>
 
-#include "client/hud.h"
+#include "client/hud/hud.h"
+#include "client/hud/hudchat.h"
 #include "hudscreen.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // The map image and its two views: markers, hidden enemy base, grid, the
 // full map's arrows, players and labels, and the mini-map's wrapping window.
-#include "client/apply.h"
-#include "client/hud.h"
-#include "client/hudparts.h"
+#include "client/hud/hud.h"
+#include "client/hud/hudmap.h"
+#include "client/hud/hudparts.h"
+#include "client/session/apply.h"
 #include "hudscreen.h"
 #include "mapfixture.h"
 #include "net/messages.h"

@@ -4,7 +4,9 @@
 // so only that model's pixels can differ.
 #include <string>
 
-#include "client/hud.h"
+#include "client/hud/hud.h"
+#include "client/hud/images.h"
+#include "client/view/models.h"
 #include "hudscreen.h"
 #include "platform/input.h"
 #include "render/kv6.h"
@@ -182,7 +184,7 @@ TEST_F(HudModels, HeldBlockTakesTheChosenColour)
     client.tool = TOOL_BLOCK;
     const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
     for (uint32_t colour : colours) {
-        client.blockcolour = int(colour);
+        client.chosencolour = int(colour);
         std::vector<uint32_t> with = picture();
         int matching = 0, drawn = 0;
         // The lower right quarter, short of the palette and the digits.

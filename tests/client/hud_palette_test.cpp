@@ -2,8 +2,9 @@
 // palette with its blinking frame on the screen.
 #include <string>
 
-#include "client/hud.h"
-#include "client/hudparts.h"
+#include "client/hud/hud.h"
+#include "client/hud/hudpalette.h"
+#include "client/hud/hudparts.h"
 #include "hudscreen.h"
 #include "render/render.h"
 #include "simulation/weapons.h"
@@ -106,7 +107,7 @@ TEST_F(HudPaletteScreen, SampledColourShowsNoFrame)
     spawnlocal(1, 256, 256, FLAT_TOP - 2);
     client.tool = TOOL_BLOCK;
     client.paletteindex = -1;
-    client.blockcolour = 0x123456;
+    client.chosencolour = 0x123456;
     for (int clockms : {0, 300}) {
         clearscreen();
         client.clockms = clockms;

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "client/hud.h"
-#include "client/hudparts.h"
+#include "client/hud/hud.h"
+#include "client/hud/hudparts.h"
+#include "client/play/keys.h"
 #include "hudscreen.h"
 #include "platform/input.h"
 #include "render/render.h"

@@ -2,9 +2,11 @@
 // crosshair, the gun sight with its recoil kick, and no pixel outside the screen.
 #include <string>
 
-#include "client/connection.h"
-#include "client/hud.h"
-#include "client/hudparts.h"
+#include "client/hud/hud.h"
+#include "client/hud/hudchat.h"
+#include "client/hud/hudmap.h"
+#include "client/hud/hudparts.h"
+#include "client/session/connection.h"
 #include "hudscreen.h"
 #include "net/messages.h"
 #include "platform/clock.h"
@@ -130,7 +132,7 @@ TEST_F(HudView, ToolStateLeavesOnlyOnceTheToolIsReady)
     sent.clear();
     client.tool = TOOL_GUN;
     self.tool = TOOL_GUN;
-    client.blockcolour = 0x123456;
+    client.chosencolour = 0x123456;
     client.reloaddoneat = client.toolreadyat = client.now + 2.5f;
     for (int frame = 0; frame < 149; frame++) {
         client.now += 1.0f / 60;

@@ -2,13 +2,14 @@
 
 #include <cstring>
 
-#include "client/hud.h"
+#include "client/hud/hudpalette.h"
+#include "client/hud/images.h"
 #include "mapfixture.h"
 #include "platform/input.h"
 #include "render/draw2d.h"
 #include "render/kv6.h"
-#include "render/render.h"
 #include "render/pngwrite.h"
+#include "render/render.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ void HudScreen::spawnlocal(int team, float x, float y, float z)
     p.forward[1] = -1;
     strcpy(p.name, "Self");
     client.tool = p.tool = 3;
-    client.blockcolour = p.blockcolor = int(ColourPalette[3]);
+    client.chosencolour = p.buildcolor = int(ColourPalette[3]);
 }
 
 void HudScreen::addplayer(int slot, int team, float x, float y, const char* name)

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "client/clientstate.h"
+#include "client/hud/images.h"
+#include "client/session/clientstate.h"
 #include "simulation/player.h"
 
 constexpr uint32_t BACKGROUND = 0x203040;

@@ -6,8 +6,10 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "client/clientstate.h"
-#include "client/init.h"
+#include "client/hud/images.h"
+#include "client/session/clientstate.h"
+#include "client/session/init.h"
+#include "client/view/models.h"
 #include "gamefiles.h"
 #include "render/pngwrite.h"
 

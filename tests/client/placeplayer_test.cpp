@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/effects.h"
+#include "client/view/placeplayer.h"
 #include "playfixture.h"
 #include "render/kv6.h"
 #include "render/render.h"
@@ -130,7 +130,7 @@ TEST_F(PlacePlayerTest, TheHeldBlockShowsItsBuildersColour)
         look(other, -1, 0, 0);
         other.tool = TOOL_BLOCK;
         playersetheldmodel(5, TOOL_BLOCK);
-        other.blockcolor = colour ? 0xFF0000 : 0x808080;
+        other.buildcolor = colour ? 0xFF0000 : 0x808080;
         drawworld();
         placeplayer(5);
         EXPECT_GT(changedpixels(&red[colour]), 100);

@@ -2,8 +2,8 @@
 // render coarseness.
 #include <cmath>
 
-#include "client/effects.h"
-#include "client/playerupdate.h"
+#include "client/play/playerupdate.h"
+#include "client/view/placeplayer.h"
 #include "mapfixture.h"
 #include "platform/input.h"
 #include "playfixture.h"

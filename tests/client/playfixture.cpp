@@ -4,9 +4,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "client/connection.h"
-#include "client/hud.h"
-#include "client/init.h"
+#include "client/hud/hudpalette.h"
+#include "client/session/connection.h"
+#include "client/view/models.h"
 #include "mapfixture.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -57,7 +57,7 @@ void PlayFixture::SetUp()
     client.objectcount = FIXED_OBJECTS;
     addplayer(LOCAL, 0, 100, 100);
     client.tool = me().tool;
-    client.blockcolour = me().blockcolor;
+    client.chosencolour = me().buildcolor;
 }
 
 void PlayFixture::TearDown()

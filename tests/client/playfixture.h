@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/clientstate.h"
+#include "client/session/clientstate.h"
 #include "simulation/player.h"
 
 struct SentMessage {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "client/control.h"
-#include "client/keys.h"
-#include "client/playerupdate.h"
+#include "client/play/control.h"
+#include "client/play/keys.h"
+#include "client/play/playerupdate.h"
 #include "mapfixture.h"
 #include "net/protocol.h"
 #include "platform/input.h"

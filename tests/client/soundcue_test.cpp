@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "client/apply.h"
-#include "client/clientstate.h"
-#include "client/control.h"
-#include "client/controlsteps.h"
-#include "client/download.h"
-#include "client/effects.h"
 #include "client/frame.h"
-#include "client/playerupdate.h"
+#include "client/play/chattyping.h"
+#include "client/play/locallife.h"
+#include "client/play/playerupdate.h"
+#include "client/play/toolchoice.h"
+#include "client/session/apply.h"
+#include "client/session/clientstate.h"
+#include "client/session/download.h"
+#include "client/view/effects.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "platform/clock.h"

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "client/control.h"
-#include "client/effects.h"
-#include "client/playerupdate.h"
+#include "client/play/control.h"
+#include "client/play/locallife.h"
+#include "client/play/playerupdate.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "platform/input.h"

@@ -137,14 +137,16 @@ TEST(Join, FullTransferGivesTheClientTheServersWorldPlayersAndState)
     js = {};
     PlayerState& other = js.slots[2];
     other.connected = 1, other.team = 1, other.weapon = 1, other.tool = 2, other.score = 1030;
-    other.blockcolor = 0x123456;
+    other.buildcolor = 0x123456;
     strcpy(other.name, "Deuce");
     js.state = {0, 3, 7, 10, 1, 2, 0, 0, {0, 0, 0}, {10, 200, 30}, {5, 250, 40}, {500, 260, 41}};
-    // Slot 3 joins, changes weapon and leaves while the client downloads.
+    // Slot 3 joins, changes weapon and leaves while the client downloads; a
+    // weapon the game does not have is refused.
     js.beforestate = [](ENetPeer* peer) {
         uint8_t bytes[MESSAGE_MAX_BYTES];
         sendreliable(peer, bytes, encodeplayerrecord({3, 0, 1, 3, 0, 0x7F7F7F, "Left"}, bytes));
         sendreliable(peer, bytes, encodeweaponchange({3, 0}, bytes));
+        sendreliable(peer, bytes, encodeweaponchange({3, 7}, bytes));
         sendreliable(peer, bytes, encodeplayerleft({3}, bytes));
     };
     uint16_t port;
@@ -171,7 +173,7 @@ TEST(Join, FullTransferGivesTheClientTheServersWorldPlayersAndState)
     const PlayerState& p = players[2];
     EXPECT_TRUE(p.connected);
     EXPECT_STREQ(p.name, "Deuce");
-    EXPECT_EQ(std::tie(p.team, p.weapon, p.tool, p.score, p.blockcolor), std::make_tuple(1, 1, 2, 6, 0x123456));
+    EXPECT_EQ(std::tie(p.team, p.weapon, p.tool, p.score, p.buildcolor), std::make_tuple(1, 1, 2, 6, 0x123456));
     EXPECT_TRUE(p.hasintel);
     for (int i = 0; i < MAX_PLAYERS; i++)
         EXPECT_EQ(players[i].connected, i == 2) << "slot " << i;

@@ -166,6 +166,14 @@ TEST_F(Rules, AHitKillsOrHurtsWithExactlyItsMessage)
     }
     EXPECT_EQ(players[0].score, 1);
     EXPECT_FALSE(players[1].alive);
+
+    // Right after digging on its own half a team-mate can be shot dead, and
+    // killing it scores nothing.
+    players[2].ownsidedig = serversecond();
+    receive(0, encoded(HitMessage{HIT_HEAD, 2}, encodehit));
+    EXPECT_EQ(takeoutbox(), (std::vector<Sent>{reliable(encoded(KillMessage{2, 0}, encodekill), slots({0, 1, 2}))}));
+    EXPECT_FALSE(players[2].alive);
+    EXPECT_EQ(players[0].score, 1);
 }
 
 TEST_F(Rules, ACaptureAndAWinProduceTheirMessagesInOrder)
@@ -233,11 +241,38 @@ TEST_F(Rules, ABlockActionIsRelayedToAllAndApplied)
     EXPECT_TRUE(mapsolidraw(101, 200, GROUND - 1));
     EXPECT_EQ(players[0].blocks, 10);
 
+    // With no blocks left a build is refused.
+    players[0].blocks = 0;
+    receive(0, encoded(BlockActionMessage{BLOCK_BUILD, 101, 201, GROUND - 1, -1}, encodeblockaction));
+    EXPECT_TRUE(takeoutbox().empty());
+    EXPECT_FALSE(mapsolidraw(101, 201, GROUND - 1));
+    EXPECT_EQ(players[0].blocks, 0);
+
     // Out of reach, or a crater from a client: nothing happens.
     receive(0, encoded(BlockActionMessage{BLOCK_REMOVE_ONE, 110, 200, GROUND, -1}, encodeblockaction));
     receive(0, encoded(BlockActionMessage{BLOCK_REMOVE_BOX3, 101, 200, GROUND, -1}, encodeblockaction));
     EXPECT_TRUE(takeoutbox().empty());
     EXPECT_TRUE(mapsolidraw(110, 200, GROUND));
+}
+
+TEST_F(Rules, AWeaponOrTeamChangeTakesOnlyValuesThatExist)
+{
+    join(0, 0, "changer");
+    join(1, 1, "watcher");
+    for (int weaponchange = 0; weaponchange < 2; weaponchange++)
+        for (int value = 0; value < 8; value++) { // three bits on the wire
+            SCOPED_TRACE(testing::Message() << (weaponchange ? "weapon " : "team ") << value);
+            PlayerState& p = players[0];
+            p.alive = 1;
+            p.health = FULL_HEALTH;
+            p.weapon = WEAPON_SEMI;
+            p.team = 0;
+            receive(0, encoded(SetupChangeMessage{weaponchange, value}, encodesetupchange));
+            bool exists = value < (weaponchange ? WEAPON_COUNT : 2);
+            EXPECT_EQ(takeoutbox().empty(), !exists);
+            EXPECT_EQ(p.alive, exists ? 0 : 1) << "a change is a death";
+            EXPECT_EQ(weaponchange ? p.weapon : p.team, exists ? value : weaponchange ? WEAPON_SEMI : 0);
+        }
 }
 
 TEST_F(Rules, AChatLineReachesExactlyItsListeners)

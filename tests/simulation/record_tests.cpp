@@ -24,7 +24,7 @@ TEST(PlayerRecord, InitFillsAFreshRecord)
     EXPECT_EQ(p.playerid, 5);
     EXPECT_EQ(p.score, 4);
     EXPECT_EQ(p.team, 1);
-    EXPECT_EQ(p.blockcolor, 0x123456);
+    EXPECT_EQ(p.buildcolor, 0x123456);
     EXPECT_EQ(p.respawnat, 0);
     EXPECT_EQ(p.peer, reinterpret_cast<_ENetPeer*>(&players[6])); // the connection stays
     EXPECT_EQ(p.alive, 1);

@@ -1,0 +1,123 @@
+// drawhud: the last drawing step of a frame, in its fixed order, and the
+// small HUD elements (counts, health, name tag).
+#include "client/hud/hud.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "client/hud/hudparts.h"
+#include "client/play/keys.h"
+#include "platform/window.h"
+#include "render/draw2d.h"
+#include "render/render.h"
+#include "simulation/player.h"
+#include "simulation/weapons.h"
+
+namespace {
+
+constexpr uint32_t TEAM_TEXT_COLOURS[2] = {0x0000FF, 0x00FF00};
+
+// The palette's top-left corner on the screen, while the block is held.
+int paletteleft() { return xres - PALETTE_IMAGE_SIZE; }
+int palettetop() { return yres - PALETTE_IMAGE_SIZE; }
+
+void drawpalette()
+{
+    drawimageat(paletteimage(), paletteleft(), palettetop(), 0xFFFFFFFFu);
+    int index = client.paletteindex;
+    if (index < 0 || index >= 64)
+        return;
+    // The frame blinks: white for the first half of every 512 ms, black after.
+    int which = client.clockms % 512 < 255 ? FRAME_WHITE : FRAME_BLACK;
+    drawimageat(frameimage(which), paletteleft() + PALETTE_CELL * (index % 8),
+                palettetop() + PALETTE_CELL * (index / 8), 0xFFFFFFFFu);
+}
+
+} // namespace
+
+void drawcounts()
+{
+    const PlayerState& self = *localstate();
+    char text[32];
+    switch (client.tool) {
+    case TOOL_PICKAXE:
+    case TOOL_BLOCK:
+        snprintf(text, sizeof text, "%d", self.blocks);
+        break;
+    case TOOL_GUN:
+        snprintf(text, sizeof text, "%d-%d", self.clipammo, self.reserveammo);
+        break;
+    case TOOL_GRENADE:
+        snprintf(text, sizeof text, "%d", self.grenades);
+        break;
+    default:
+        return;
+    }
+    int right = xres - 4;
+    if (client.tool == TOOL_BLOCK) {
+        drawpalette();
+        right = xres - PALETTE_IMAGE_SIZE;
+    }
+    drawdigits(text, right - digitswidth(text), yres - DIGIT_HEIGHT, 0xFFFFFFFFu);
+}
+
+uint32_t healthcolour(int health)
+{
+    // White at 100; each point less takes one step off red and two off green and blue.
+    return uint32_t(health) * 66050u - 6605001u;
+}
+
+void drawhealth()
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", localstate()->health);
+    drawdigits(text, (xres - digitswidth(text)) / 2, yres - DIGIT_HEIGHT, healthcolour(localstate()->health));
+}
+
+void drawnametag()
+{
+    const PlayerState& self = *localstate();
+    for (int i = 0; i < MAX_PLAYERS; i++) {
+        const PlayerState& p = players[i];
+        if (i == client.localplayer || !p.connected || !p.centred || p.team != self.team)
+            continue;
+        if (p.team != 0 && p.team != 1)
+            return; // a team the tag has no colour for
+        char name[sizeof p.name + 1];
+        memcpy(name, p.name, sizeof p.name);
+        name[sizeof p.name] = 0;
+        drawtext((xres - GLYPH_WIDTH * int(strlen(name))) / 2, yres - yres / 4, TEAM_TEXT_COLOURS[p.team], name);
+        return;
+    }
+}
+
+void sethudcamera()
+{
+    setview({0, 0, -0.1f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, xres / 2, yres / 2, xres / 2);
+}
+
+void drawhud()
+{
+    sethudcamera();
+    const PlayerState* self = localstate();
+    if (self && self->alive && !client.joining) {
+        drawfirstperson();
+        drawcounts();
+        drawhealth();
+        drawnametag();
+        if (client.mapview)
+            drawfullmap();
+        else
+            drawminimap();
+    }
+    sethudcamera();
+    drawmenus();
+    if (client.joining) {
+        drawhelptext();
+        drawscoreboard();
+    } else if (keyheld(KEY_TAB) && !client.chatmode) {
+        drawscoreboard();
+    }
+    drawchat();
+    presentframe();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The pieces drawhud is made of, and the pictures the HUD builds for itself.
+// Private to the HUD files.
+#include <cstdint>
+
+#include "client/hud/images.h"
+#include "client/play/localplayer.h"
+#include "client/session/clientstate.h"
+
+constexpr int PALETTE_IMAGE_SIZE = 64; // 8 x 8 cells of 8 x 8 pixels
+constexpr int PALETTE_CELL = 8;
+constexpr int ARROW_WIDTH = 7, ARROW_HEIGHT = 4;
+constexpr int MAP_IMAGE_SIZE = 512;
+constexpr int MINIMAP_SIZE = 128;
+constexpr int DIGIT_WIDTH = 24, DIGIT_HEIGHT = 32;
+constexpr int DIGIT_GLYPHS = 11; // 0..9, then the glyph for anything else
+
+enum SelectionFrame { FRAME_WHITE, FRAME_BLACK };
+enum MapArrow { ARROW_HIGHER, ARROW_LOWER };
+
+// Built by buildpalette and buildmapimage; Image views of them for drawing.
+struct HudPictures {
+    uint32_t palette[PALETTE_IMAGE_SIZE * PALETTE_IMAGE_SIZE];
+    uint32_t frames[2][PALETTE_CELL * PALETTE_CELL];
+    uint32_t arrows[2][ARROW_WIDTH * ARROW_HEIGHT];
+    uint32_t map[MAP_IMAGE_SIZE * MAP_IMAGE_SIZE];
+};
+extern HudPictures hudpictures;
+
+// Image views of the built pictures.
+Image paletteimage();
+Image frameimage(int which);
+Image arrowimage(int which);
+
+// Draws a DigitFont text with the first glyph's top-left corner at (x, y);
+// anything but a digit shows glyph 10.
+void drawdigits(const char* text, int x, int y, uint32_t colour);
+// Screen width in pixels of a DigitFont text.
+int digitswidth(const char* text);
+
+// The HUD camera: 0.1 behind the origin, looking along +z, y down.
+void sethudcamera();
+// Modulate colour of the health digits: white at 100, redder as health falls.
+uint32_t healthcolour(int health);
+// Draws a first-person or menu model in HUD space: not fogged, lit along
+// light (or by its own axes when none). An absent model draws nothing.
+void drawhudmodel(int slot, Vec3 pos, Vec3 xaxis, Vec3 yaxis, Vec3 zaxis, const float* light);
+// Axes of the tool bar and menu models, turned by angle about their z axis.
+void spinningaxes(float angle, Vec3* xaxis, Vec3* yaxis, Vec3* zaxis);
+
+void drawfirstperson(); // steps a to d: sight, carried intel, tool bar, held tool
+void drawcounts();
+void drawhealth();
+void drawnametag();
+void drawfullmap();
+void drawminimap();
+void drawmenus();
+void drawhelptext();
+void drawscoreboard();
+void drawchat();

@@ -1,0 +1,198 @@
+// Client start-up: the steps before the window exists, in the order the
+// server and the renderer rely on, and their undoing at shutdown.
+#include "client/session/init.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "client/hud/hudpalette.h"
+#include "client/hud/images.h"
+#include "client/session/clientstate.h"
+#include "client/session/connection.h"
+#include "client/view/models.h"
+#include "net/connection.h"
+#include "net/gameport.h"
+#include "net/release.h"
+#include "platform/config.h"
+#include "platform/fatal.h"
+#include "platform/window.h"
+#include "render/kv6.h"
+#include "render/png.h"
+#include "simulation/player.h"
+
+const char* const MISSING_ADDRESS_TEXT =
+    "No server address given. Start the client with the address of a game, for example\n"
+    "  ./client.exe brick:16777343\n"
+    "joins 127.0.0.1: after six characters of any kind comes the IPv4 address a.b.c.d\n"
+    "as one number, a + 256 * b + 65536 * c + 16777216 * d. Pick a game from a list of\n"
+    "servers, or try a different server.";
+
+namespace {
+
+constexpr const char* EXECUTABLE_UNREADABLE_TEXT = "Could not open current executable";
+constexpr const char* OWN_PROGRAM_NAME = "client.exe";
+constexpr int ADDRESS_PREFIX_CHARS = 6;
+constexpr int ADDRESS_MAX_CHARS = 11;
+
+uint8_t* raybufferblock;
+int started; // clientinit ran and clientshutdown has not yet undone it
+
+int configint(const char* key, int fallback)
+{
+    char value[64];
+    return readconfigvalue(key, value, sizeof value) ? atoi(value) : fallback;
+}
+
+int clampint(int v, int low, int high)
+{
+    return v < low ? low : v > high ? high : v;
+}
+
+// The folder of the program becomes the working directory, so that
+// config.ini and the asset folders are found beside it.
+void enterprogramfolder(const char* exepath)
+{
+    const char* slash = strrchr(exepath, '/');
+    if (!slash)
+        return;
+    // A program in / keeps its slash.
+    std::string folder(exepath, size_t(slash - exepath) + (slash == exepath));
+    if (chdir(folder.c_str()) != 0)
+        fprintf(stderr, "cannot enter %s\n", folder.c_str());
+}
+
+// The settings, the renderer's tables, the models, the empty player slots and
+// the socket layer: what the client and the bot share before connecting.
+int startgamecore(const ClientSettings& settings)
+{
+    xres = settings.xres;
+    yres = settings.yres;
+    client.volume = settings.volume;
+    client.inverty = settings.inverty;
+    windowed = settings.windowed;
+
+    if (renderinit() < 0)
+        return -1;
+    loadmodels();
+    setfacedarkening();
+    tint = 0x7F7F7F;
+    for (PlayerState& p : players)
+        p.connected = 0;
+    return netstartup() != 0 ? -1 : 0;
+}
+
+} // namespace
+
+ClientSettings readclientsettings()
+{
+    ClientSettings s;
+    s.xres = configint("xres", 800);
+    if (s.xres > MAX_XRES)
+        s.xres = MAX_XRES;
+    s.yres = configint("yres", 600);
+    if (s.yres > MAX_YRES)
+        s.yres = MAX_YRES;
+    s.volume = clampint(configint("vol", 10), 0, 10);
+    s.inverty = configint("inverty", 0) != 0;
+    s.windowed = configint("windowed", 0) != 0;
+    GamePortSetting port = readgameport();
+    if (port.invalid)
+        fprintf(stderr, "config.ini: port %s is not a port; using %d\n", port.value, int(GAME_PORT));
+    s.port = port.port;
+    s.threads = clampint(configint("threads", defaultrenderthreads()), 1, MAX_RENDER_THREADS);
+    return s;
+}
+
+void readplayername(char* name, int size)
+{
+    char value[64];
+    if (!readconfigvalue("name", value, sizeof value))
+        snprintf(value, sizeof value, "%s", DEFAULT_PLAYER_NAME);
+    snprintf(name, size_t(size), "%.15s", value);
+}
+
+int parseserveraddress(const char* entry, uint32_t* address)
+{
+    if (!entry || strcmp(entry, OWN_PROGRAM_NAME) == 0 || strlen(entry) < ADDRESS_PREFIX_CHARS + 1)
+        return 0;
+    const char* digits = entry + ADDRESS_PREFIX_CHARS;
+    int n = 0;
+    while (n < ADDRESS_MAX_CHARS && digits[n])
+        n++;
+    if (n > 0 && digits[n - 1] == '/')
+        n--;
+    uint32_t value = 0;
+    for (int i = 0; i < n && digits[i] >= '0' && digits[i] <= '9'; i++)
+        value = value * 10 + uint32_t(digits[i] - '0');
+    *address = value;
+    return 1;
+}
+
+int clientinit(const char* exepath, const char* entry)
+{
+    started = 1;
+    enterprogramfolder(exepath);
+    uint32_t release;
+    if (releasevalueoffile(exepath, &release) != 0)
+        fatalerror(EXECUTABLE_UNREADABLE_TEXT);
+
+    ClientSettings settings = readclientsettings();
+    if (startgamecore(settings) < 0)
+        return -1;
+    setrenderthreads(settings.threads);
+
+    uint32_t address;
+    if (!parseserveraddress(entry, &address))
+        fatalerror(MISSING_ADDRESS_TEXT);
+    if (connecttoserver(&clienthost, address, release, uint16_t(settings.port)) != 0)
+        fatalerror(CONNECT_FAILED_TEXT);
+
+    size_t bytes = raybufferbytes(xres, yres);
+    raybufferblock = static_cast<uint8_t*>(malloc(bytes));
+    if (!raybufferblock)
+        return -1;
+    setraybuffer(raybufferblock, bytes);
+
+    loadimages();
+    buildpalette();
+    return 0;
+}
+
+int clientinitheadless(const char* releasefile, uint32_t address, int port)
+{
+    started = 1;
+    uint32_t release;
+    if (releasevalueoffile(releasefile, &release) != 0)
+        fatalerror(EXECUTABLE_UNREADABLE_TEXT);
+    ClientSettings settings = readclientsettings();
+    if (port > 0)
+        settings.port = port;
+    if (startgamecore(settings) < 0)
+        return -1;
+    if (connecttoserver(&clienthost, address, release, uint16_t(settings.port)) != 0)
+        fatalerror(CONNECT_FAILED_TEXT);
+    buildpalette();
+    return 0;
+}
+
+void clientshutdown()
+{
+    if (!started)
+        return; // the window's close and the program's end both ask
+    started = 0;
+    free(raybufferblock);
+    raybufferblock = nullptr;
+    setraybuffer(nullptr, 0);
+    freeimages();
+    if (clienthost.host) {
+        disconnectfromserver(&clienthost);
+        nethostdestroy(&clienthost);
+    }
+    netshutdown();
+    free(frametarget.depthblock);
+    frametarget.depthblock = nullptr;
+    frametarget.depthsize = 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Start-up and shutdown of the client: working directory, release value,
+// settings, models, images, the connection to the server.
+#include <cstdint>
+
+constexpr const char* DEFAULT_PLAYER_NAME = "Ravav";
+
+// Settings from config.ini, limited: xres <= 1280, yres <= 1024, vol 0..10,
+// inverty 0/1, windowed 0/1; port is the server's game port (config key
+// "port", readgameport in net/gameport.h); threads the renderer's threads,
+// 1..MAX_RENDER_THREADS, by default the processor's cores up to 4.
+struct ClientSettings {
+    int xres, yres, volume, inverty;
+    int windowed;
+    int port;
+    int threads;
+};
+ClientSettings readclientsettings();
+
+// The local player's name: the "name" key, at most 15 characters, or "Ravav".
+void readplayername(char* name, int size);
+
+// The server address in an argument entry (the text after the program path
+// minus its first character): characters 7 onward as a decimal IPv4 address
+// in network order, a final "/" dropped. 1 and the address, or 0 when the
+// entry is missing, "client.exe" or shorter than 7 characters.
+int parseserveraddress(const char* entry, uint32_t* address);
+
+// The fatal text for a missing or unusable server address.
+extern const char* const MISSING_ADDRESS_TEXT;
+
+// exepath: the program's own path; entry: the argument entry or none.
+// 0 on success, -1 on a silent failure; other failures are fatal.
+int clientinit(const char* exepath, const char* entry);
+// The start-up of a client without window, sound, images or ray buffer (the
+// bot): the working directory is the caller's, the release value is taken
+// over releasefile, and port (when above 0) overrides the "port" key.
+// 0 on success, -1 on a silent failure; other failures are fatal.
+int clientinitheadless(const char* releasefile, uint32_t address, int port);
+void clientshutdown();

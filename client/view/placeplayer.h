@@ -1,0 +1,8 @@
+#pragma once
+// The placement and drawing of other players' part models.
+
+// Positions a visible player's part models and draws them.
+void placeplayer(int slot);
+// The range, screen and part placement of placeplayer without the drawing:
+// 1 when the player is to be drawn.
+int placeparts(int slot);
