@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and plays: a local server on a freshly generated map, a
-# few bots on it (build/game/bot) and the client joined to it. The server and
-# the bots run in the background, log to build/game/server.log and
-# build/game/bots.log, and end with the client.
+# Builds everything and plays: a local master server (build/game/master), a
+# local server on a freshly generated map that advertises on it, a few bots on
+# it (build/game/bot) and the client joined to it. The master, the server and
+# the bots run in the background, log to build/game/master.log,
+# build/game/server.log and build/game/bots.log, and end with the client.
 #
 # Without a display the client runs for a while under a virtual X server
 # (Xvfb) with a few scripted inputs and leaves screenshots in
@@ -44,14 +45,35 @@ setting() { awk -v key="$1" '$1 == key { print $2; exit }' config.ini 2>/dev/nul
 port=$(setting port); port=${port:-32887}
 width=$(setting xres); width=${width:-800}
 height=$(setting yres); height=${height:-600}
+masterport=$(setting masterport); masterport=${masterport:-32886}
+masterhttp=$(setting masterhttp); masterhttp=${masterhttp:-32880}
+# The local server advertises on the local master unless config.ini names another.
+if [ -z "$(setting master)" ]; then
+  echo "master 127.0.0.1" >> config.ini
+fi
 
-printf 'gen\n32\nLocal Brickfray\nn\n' | ./server > server.log 2>&1 &
+./master --udp "$masterport" --http "$masterhttp" > master.log 2>&1 &
+master=$!
+for _ in $(seq 50); do
+  grep -q 'the list on' master.log && break
+  kill -0 "$master" 2>/dev/null || break
+  sleep 0.1
+done
+if grep -q 'the list on' master.log; then
+  echo "The server list: http://127.0.0.1:$masterhttp/ (master log: build/game/master.log)"
+else
+  echo "The local master did not start (UDP port $masterport or TCP port $masterhttp in use?):"
+  cat master.log
+fi
+
+printf 'gen\n32\nLocal Brickfray\ny\n' | ./server > server.log 2>&1 &
 server=$!
 botgroup=""
 xserver=""
 cleanup() {
   [ -n "$botgroup" ] && kill "$botgroup" 2>/dev/null || true
   kill "$server" 2>/dev/null || true
+  kill "$master" 2>/dev/null || true
   [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
   return 0
 }
@@ -130,5 +152,5 @@ echo "The server ($address, UDP port $port) and the bots keep playing. To join f
 echo "with a screen, build there the same way and run, in its build/game folder:"
 echo "  ./client.exe brick:$number"
 [ "$port" != 32887 ] && echo "  (with \"port $port\" in its config.ini)"
-echo "Ctrl-C here ends the server and the bots."
+echo "Ctrl-C here ends the server, the bots and the master."
 wait "$server"

@@ -13,12 +13,14 @@
 #include "client/session/apply.h"
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"
+#include "client/session/session.h"
+#include "client/view/camera.h"
 #include "client/view/effects.h"
 #include "client/view/particles.h"
 #include "client/view/placeplayer.h"
+#include "client/view/view.h"
 #include "net/connection.h"
 #include "platform/clock.h"
-#include "platform/fatal.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -65,11 +67,12 @@ void readinput()
     pollmouse();
 }
 
-// Everything that arrived is applied in order; losing the server ends the game.
-void drainnetwork()
+// Everything that arrived is applied in order; losing the server ends the
+// session: 0 then, else 1.
+int drainnetwork()
 {
     if (!clienthost.host)
-        return;
+        return 1;
     NetEvent event;
     while (netservice(&clienthost, &event, 0) > 0) {
         if (event.type == NET_EVENT_RECEIVE) {
@@ -77,9 +80,11 @@ void drainnetwork()
             neteventdone(&event);
         } else if (event.type == NET_EVENT_DISCONNECT) {
             clienthost.peer = nullptr; // ENet has let the peer go already
-            fatalerror(SERVER_LOST_TEXT);
+            sessionend(SERVER_LOST_TEXT);
+            return 0;
         }
     }
+    return 1;
 }
 
 void expiredamage()
@@ -125,19 +130,14 @@ void dropchunks()
     }
 }
 
-Vec3 vec(const float* v)
-{
-    return {v[0], v[1], v[2]};
-}
-
-void drawobjects(const PlayerState& me)
+void drawobjects(Vec3 eye)
 {
     tint = 0x7F7F7F;
     for (int i = client.objectcount - 1; i >= 0; i--) {
         const WorldObject& o = client.objects[i];
         if (o.kind <= KIND_CARRIED_INTEL)
             continue;
-        float dx = o.place.pos.x - me.eye[0], dy = o.place.pos.y - me.eye[1];
+        float dx = o.place.pos.x - eye.x, dy = o.place.pos.y - eye.y;
         if (dx * dx + dy * dy <= DRAW_RANGE2 && modelvisible(o.place))
             drawmodel(o.place, 1, nullptr);
     }
@@ -149,20 +149,25 @@ void drawframe()
     int pitch;
     if (lockframe(&pixels, &pitch) != 1)
         return;
-    const PlayerState& me = players[client.localplayer & (MAX_PLAYERS - 1)];
+    View view = chooseview();
+    const Camera& c = view.camera;
     voxsetframebuffer(pitch, pixels);
-    setview(vec(me.eye), vec(me.right), vec(me.down), vec(me.forward), xres / 2, yres / 2,
-            client.aiming ? xres : xres / 2);
-    setlistener(me.eye, me.down, me.forward);
+    setcamera(c, view.slot >= 0 && client.aiming);
+    if (view.slot >= 0) {
+        const PlayerState& me = players[view.slot];
+        setlistener(me.eye, me.down, me.forward);
+    } else {
+        setlistener(&c.pos.x, &c.down.x, &c.forward.x);
+    }
     renderview();
     client.reshadecounter++;
-    mapreshadestrip(client.reshadecounter % 32 - 16, me.eye[0], me.eye[1], me.forward[0], me.forward[1]);
+    mapreshadestrip(client.reshadecounter % 32 - 16, c.pos.x, c.pos.y, c.forward.x, c.forward.y);
     for (int i = 0; i < MAX_PLAYERS; i++)
-        if (i != client.localplayer && players[i].connected)
+        if (i != view.slot && players[i].connected)
             placeplayer(i);
-    drawobjects(me);
+    drawobjects(c.pos);
     drawparticles();
-    drawhud();
+    drawhud(view);
     screenshotframe(pixels, pitch);
 }
 
@@ -173,9 +178,10 @@ int clientframedue()
     return framegate();
 }
 
-void clientsimulate()
+int clientsimulate()
 {
-    drainnetwork();
+    if (!drainnetwork())
+        return 0;
     updateplayers();
     expiredamage();
     updateparticles();
@@ -183,17 +189,15 @@ void clientsimulate()
     updateobjects();
     dropchunks();
     handlekeys();
+    return 1;
 }
 
 void clientplaceplayers()
 {
-    const PlayerState* me = localstate();
-    if (!me)
-        return;
-    setview(vec(me->eye), vec(me->right), vec(me->down), vec(me->forward), xres / 2, yres / 2,
-            client.aiming ? xres : xres / 2);
+    View view = chooseview();
+    setcamera(view.camera, view.slot >= 0 && client.aiming);
     for (int i = 0; i < MAX_PLAYERS; i++)
-        if (i != client.localplayer && players[i].connected)
+        if (i != view.slot && players[i].connected)
             placeparts(i);
 }
 
@@ -202,7 +206,8 @@ void clientframe()
     if (!clientframedue())
         return;
     readinput();
-    clientsimulate();
+    if (!clientsimulate())
+        return;
     checkscreenshotkey();
     drawframe();
 }

@@ -13,8 +13,9 @@
 #include "client/frame.h"
 #include "client/hud/screenshot.h"
 #include "client/session/clientstate.h"
-#include "client/session/download.h"
 #include "client/session/init.h"
+#include "client/session/session.h"
+#include "platform/fatal.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -82,8 +83,13 @@ int main(int argc, char** argv)
 
     // A fatal error or the window's close releases the network last.
     setshutdownhook(clientshutdown);
-    if (clientinit(exepath, entry.empty() ? nullptr : entry.c_str()) < 0)
+    SessionTarget target;
+    if (clientinit(exepath, entry.empty() ? nullptr : entry.c_str(), &target) < 0)
         return -1;
+    // No menu to go back to yet: a session that ends stops the program with
+    // its text.
+    if (sessionbegin(target) != 0)
+        fatalerror(session.endtext);
     if (initvideo(xres, yres) != 1) {
         clientshutdown();
         return 0;
@@ -97,9 +103,12 @@ int main(int argc, char** argv)
         return 0;
     }
     pumpmessages();
-    connectionphase();
+    if (sessiondownload(1) != 0)
+        fatalerror(session.endtext);
     while (!quitrequested) {
         clientframe();
+        if (session.state == SESSION_ENDED)
+            fatalerror(session.endtext);
         pumpmessages();
     }
     shutdowninput();

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "net/wire.h"
 #include "platform/config.h"
@@ -50,26 +51,60 @@ int masterconnect(NetHost* link, const char* hostname, uint16_t port)
     return 1;
 }
 
-size_t encodemasterinfo(int maxplayers, const char* name, uint8_t* out)
+size_t encodemasterinfo(const MasterInfo& info, uint8_t* out)
 {
-    out[0] = uint8_t(maxplayers);
-    return 1 + wirewritetext(out + 1, name, SERVER_NAME_MAX_CHARS);
+    out[0] = uint8_t(info.maxplayers);
+    size_t n = 1 + wirewritetext(out + 1, info.name, SERVER_NAME_MAX_CHARS);
+    out[n] = uint8_t(info.port);
+    out[n + 1] = uint8_t(info.port >> 8);
+    return n + 2;
 }
 
-int decodemasterinfo(const uint8_t* bytes, size_t length, int* maxplayers, char* name)
+int decodemasterinfo(const uint8_t* bytes, size_t length, MasterInfo* info)
 {
-    if (length < 2)
+    if (length < 2 || length > MASTER_INFO_MAX_BYTES || bytes[0] < 1 || bytes[0] > 32)
         return 0;
-    *maxplayers = bytes[0];
-    return wirereadtext(bytes, length, 1, name, SERVER_NAME_MAX_CHARS);
+    size_t n = 0;
+    while (1 + n < length && bytes[1 + n] && n < SERVER_NAME_MAX_CHARS) {
+        uint8_t c = bytes[1 + n];
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9') && c != ' ')
+            return 0;
+        n++;
+    }
+    size_t after = 2 + n; // the bytes up to and with the NUL
+    if (after > length || bytes[1 + n] != 0)
+        return 0;
+    uint16_t port = GAME_PORT;
+    if (length == after + 2)
+        port = uint16_t(bytes[after] | bytes[after + 1] << 8);
+    else if (length != after)
+        return 0;
+    if (port == 0)
+        return 0;
+    info->maxplayers = bytes[0];
+    info->port = port;
+    memcpy(info->name, bytes + 1, n);
+    info->name[n] = 0;
+    return 1;
 }
 
-int mastersendinfo(NetHost* link, int maxplayers, const char* name)
+int decodemastercount(const uint8_t* bytes, size_t length, int maxplayers, int* players)
+{
+    if (length != 1 || bytes[0] > maxplayers)
+        return 0;
+    *players = bytes[0];
+    return 1;
+}
+
+int mastersendinfo(NetHost* link, int maxplayers, const char* name, uint16_t gameport)
 {
     if (!link->peer)
         return -1;
+    MasterInfo info{maxplayers, gameport, ""};
+    snprintf(info.name, sizeof info.name, "%s", name);
     uint8_t bytes[MASTER_INFO_MAX_BYTES];
-    return sendreliable(link->peer, bytes, encodemasterinfo(maxplayers, name, bytes));
+    return sendreliable(link->peer, bytes, encodemasterinfo(info, bytes));
 }
 
 int mastercount(NetHost* link, const int* playercount, int* pending, int64_t* nextupdate, int64_t now)

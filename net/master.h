@@ -1,7 +1,9 @@
 #pragma once
 // Advertising a server on the master server: one extra ENet link on which the
-// server sends its player limit and name once, then its player count whenever
-// it changes, at most every ten seconds. Nothing the master sends is used.
+// server sends its player limit, name and game port once, then its player
+// count whenever it changes, at most every ten seconds. Nothing the master
+// sends is used. The encoders and decoders here are the one description of
+// both messages, for the game server and the master alike.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,8 +14,16 @@ constexpr const char* MASTER_HOST_KEY = "master";
 constexpr const char* MASTER_DEFAULT_HOST = "master.brickfray.net";
 constexpr int MASTER_UPDATE_SECONDS = 10;
 constexpr const char* MASTER_DISCONNECT_TEXT = "\nDisconnected from Master Server\n";
-// MASTER_INFO: the max-player byte, the name and its NUL.
-constexpr size_t MASTER_INFO_MAX_BYTES = 2 + SERVER_NAME_MAX_CHARS;
+// MASTER_INFO: the max-player byte, the name and its NUL, then the game port
+// (16 bits, little-endian). The first servers sent no port: a message that
+// ends with the name's NUL means the server is on GAME_PORT.
+constexpr size_t MASTER_INFO_MAX_BYTES = 4 + SERVER_NAME_MAX_CHARS;
+
+struct MasterInfo {
+    int maxplayers; // 1..32
+    uint16_t port;  // the game port, 1..65535
+    char name[SERVER_NAME_MAX_CHARS + 1]; // letters, digits and spaces
+};
 
 // Copies the configured master host name (at most size - 1 characters).
 void masterhostname(char* name, int size);
@@ -32,14 +42,19 @@ uint32_t masterresolve(const char* name);
 // working link (no retry).
 int masterconnect(NetHost* link, const char* hostname, uint16_t port = MASTER_PORT);
 
-// MASTER_INFO, the server name cut to 31 characters.
-size_t encodemasterinfo(int maxplayers, const char* name, uint8_t* out);
-// 1 with the fields for a packet of at least two bytes whose name ends inside
-// it; 0 otherwise. name holds SERVER_NAME_MAX_CHARS + 1.
-int decodemasterinfo(const uint8_t* bytes, size_t length, int* maxplayers, char* name);
+// MASTER_INFO with the port, the server name cut to 31 characters.
+size_t encodemasterinfo(const MasterInfo& info, uint8_t* out);
+// 1 with the fields of a well-formed MASTER_INFO of either form; 0 for anything
+// else: a limit outside 1..32, a name without its NUL, longer than 31
+// characters or with other characters than letters, digits and spaces, bytes
+// after it other than a port, port 0.
+int decodemasterinfo(const uint8_t* bytes, size_t length, MasterInfo* info);
+// MASTER_COUNT: 1 with the count of a one-byte message that does not exceed
+// the server's limit; 0 otherwise.
+int decodemastercount(const uint8_t* bytes, size_t length, int maxplayers, int* players);
 
 // Queues MASTER_INFO reliably. 0 when queued, -1 when it cannot be.
-int mastersendinfo(NetHost* link, int maxplayers, const char* name);
+int mastersendinfo(NetHost* link, int maxplayers, const char* name, uint16_t gameport);
 
 // The count update of one server tick. When *pending is set and now (a
 // wall-clock second) is later than *nextupdate, the update is due: it is sent

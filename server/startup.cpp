@@ -193,7 +193,7 @@ int askadvertise()
             printf("Error connecting to master server...\n");
         } else {
             printf("Sending server info\n");
-            if (mastersendinfo(&server.master, server.maxplayers, server.servername) != 0) {
+            if (mastersendinfo(&server.master, server.maxplayers, server.servername, server.port) != 0) {
                 printf("Error sending server info!\n");
                 consolepause();
                 return -1;

@@ -3,6 +3,7 @@
 #include "simulation/player.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "simulation/modelslots.h"
 #include "simulation/weapons.h"
@@ -176,4 +177,9 @@ void playersetcrouch(int slot, int crouch)
     } else {
         p.pos[2] -= 0.9f;
     }
+}
+
+void playersreset()
+{
+    memset(players, 0, sizeof players);
 }

@@ -67,6 +67,9 @@ struct PlayerState {
 
 extern PlayerState players[MAX_PLAYERS];
 
+// Every slot empty again, as at program start.
+void playersreset();
+
 // Fills a fresh record for slot (alive, connected, full stock, off the map);
 // the server's peer of the slot is kept.
 void playerinit(int slot, int tool, int weapon, int team, int score, uint32_t buildcolor, const char* name);

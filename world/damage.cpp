@@ -2,6 +2,8 @@
 // before the first hit, so that a block left alone recovers it.
 #include "world/damage.h"
 
+#include <cstring>
+
 #include "platform/clock.h"
 #include "world/voxelmap.h"
 
@@ -98,4 +100,9 @@ void damageforget(int x, int y, int z)
             return;
         }
     }
+}
+
+void damagereset()
+{
+    memset(&damagering, 0, sizeof damagering);
 }

@@ -22,6 +22,9 @@ struct DamageRing {
 
 extern DamageRing damagering;
 
+// No marks, as at program start.
+void damagereset();
+
 // Records one hit at game time now; 1 exactly when it is the block's third.
 int damagehit(int x, int y, int z);
 // Restores and drops the marks whose time is up; called about once a second.

@@ -36,6 +36,9 @@ struct VoxelMap {
 
 extern VoxelMap voxelmap;
 
+// An empty map, as at program start (until the next load).
+void mapreset();
+
 inline int columnindex(int x, int y)
 {
     return ((y & (MAP_SIZE - 1)) << 9) | (x & (MAP_SIZE - 1));

@@ -106,7 +106,7 @@ void BM_DrawHudMiniMap(benchmark::State& state)
     setup();
     client.mapview = 0;
     for (auto _ : state) {
-        drawhud();
+        drawhud(chooseview());
         benchmark::DoNotOptimize(screen.data());
     }
 }
@@ -117,7 +117,7 @@ void BM_DrawHudFullMap(benchmark::State& state)
     setup();
     client.mapview = 1;
     for (auto _ : state) {
-        drawhud();
+        drawhud(chooseview());
         benchmark::DoNotOptimize(screen.data());
     }
     client.mapview = 0;

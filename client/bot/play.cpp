@@ -12,9 +12,8 @@
 #include "client/frame.h"
 #include "client/play/localplayer.h"
 #include "client/session/clientstate.h"
-#include "client/session/connection.h"
-#include "client/session/download.h"
 #include "client/session/init.h"
+#include "client/session/session.h"
 #include "platform/fatal.h"
 #include "platform/input.h"
 #include "world/mapfile.h"
@@ -108,14 +107,12 @@ int runbot(const BotOptions& o, int number, const char* gamefolder, double start
     }
     setfatalpresenter(botfatal);
     clearinputstate();
-    if (clientinitheadless("client.exe", address, o.port) < 0)
+    SessionTarget target;
+    if (clientinitheadless("client.exe", address, o.port, &target) < 0)
         return 1;
-
-    client.localplayer = -1;
-    DownloadResult result;
-    if (downloadmap(&clienthost, DownloadHooks{nullptr, nullptr}, &result) != 0)
-        fatalerror(result.fatal);
-    enterworld(result);
+    // A session that ends ends the bot with its text.
+    if (sessionbegin(target) != 0 || sessiondownload(0) != 0)
+        fatalerror(session.endtext);
     snprintf(client.name, sizeof client.name, "%s", botname);
     if (PlayerState* p = localstate())
         snprintf(p->name, sizeof p->name, "%s", botname);
@@ -139,7 +136,8 @@ int runbot(const BotOptions& o, int number, const char* gamefolder, double start
             continue;
         mind.mayjoin = monotonic() >= inworld + TEAM_CHOICE_SPACING * (number - 1);
         botthink(mind);
-        clientsimulate();
+        if (!clientsimulate())
+            fatalerror(session.endtext);
         clientplaceplayers();
     }
     report();

@@ -35,9 +35,8 @@ void drawpalette()
 
 } // namespace
 
-void drawcounts()
+void drawcounts(const PlayerState& self)
 {
-    const PlayerState& self = *localstate();
     char text[32];
     switch (client.tool) {
     case TOOL_PICKAXE:
@@ -67,19 +66,19 @@ uint32_t healthcolour(int health)
     return uint32_t(health) * 66050u - 6605001u;
 }
 
-void drawhealth()
+void drawhealth(const PlayerState& self)
 {
     char text[16];
-    snprintf(text, sizeof text, "%d", localstate()->health);
-    drawdigits(text, (xres - digitswidth(text)) / 2, yres - DIGIT_HEIGHT, healthcolour(localstate()->health));
+    snprintf(text, sizeof text, "%d", self.health);
+    drawdigits(text, (xres - digitswidth(text)) / 2, yres - DIGIT_HEIGHT, healthcolour(self.health));
 }
 
-void drawnametag()
+void drawnametag(int slot)
 {
-    const PlayerState& self = *localstate();
+    const PlayerState& self = players[slot];
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& p = players[i];
-        if (i == client.localplayer || !p.connected || !p.centred || p.team != self.team)
+        if (i == slot || !p.connected || !p.centred || p.team != self.team)
             continue;
         if (p.team != 0 && p.team != 1)
             return; // a team the tag has no colour for
@@ -96,19 +95,21 @@ void sethudcamera()
     setview({0, 0, -0.1f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, xres / 2, yres / 2, xres / 2);
 }
 
-void drawhud()
+void drawhud(const View& view)
 {
     sethudcamera();
-    const PlayerState* self = localstate();
+    // A player's own parts only from its eyes: a free camera has chat,
+    // menus and the scoreboard.
+    const PlayerState* self = view.slot >= 0 ? &players[view.slot] : nullptr;
     if (self && self->alive && !client.joining) {
-        drawfirstperson();
-        drawcounts();
-        drawhealth();
-        drawnametag();
+        drawfirstperson(*self);
+        drawcounts(*self);
+        drawhealth(*self);
+        drawnametag(view.slot);
         if (client.mapview)
-            drawfullmap();
+            drawfullmap(view.slot);
         else
-            drawminimap();
+            drawminimap(view.slot);
     }
     sethudcamera();
     drawmenus();

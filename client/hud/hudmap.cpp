@@ -104,12 +104,13 @@ void drawmaparrows(int left, int top, const PlayerState& self)
     }
 }
 
-void drawmapplayers(int left, int top, const PlayerState& self)
+void drawmapplayers(int left, int top, int slot)
 {
+    const PlayerState& self = players[slot];
     int reveal = wallseconds() < client.revealuntil;
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& p = players[i];
-        if (i == client.localplayer || !p.connected || !p.alive)
+        if (i == slot || !p.connected || !p.alive)
             continue;
         int marker = p.team == self.team ? MARKER_TEAMMATE : MARKER_ENEMY;
         if (marker == MARKER_ENEMY && !reveal)
@@ -145,22 +146,22 @@ void buildmapimage()
                 *mappixel(x, y) = GRID_COLOUR;
 }
 
-void drawfullmap()
+void drawfullmap(int slot)
 {
-    const PlayerState& self = *localstate();
+    const PlayerState& self = players[slot];
     int left = xres / 2 - MAP_IMAGE_SIZE / 2, top = yres / 2 - MAP_IMAGE_SIZE / 2;
     drawimageat({hudpictures.map, MAP_IMAGE_SIZE, MAP_IMAGE_SIZE}, left, top, 0);
     drawmaparrows(left, top, self);
-    drawmapplayers(left, top, self);
+    drawmapplayers(left, top, slot);
     drawgridlabels(xres / 2, yres / 2);
     int x = left + int(self.eye[0]), y = top + int(self.eye[1]);
     drawviewline(x, y, self.forward);
     drawmarker(MARKER_OWN, x, y);
 }
 
-void drawminimap()
+void drawminimap(int slot)
 {
-    const PlayerState& self = *localstate();
+    const PlayerState& self = players[slot];
     int ex = int(self.eye[0]), ey = int(self.eye[1]);
     int mapx = (ex - MINIMAP_SIZE / 2) & (MAP_IMAGE_SIZE - 1);
     int mapy = (ey - MINIMAP_SIZE / 2) & (MAP_IMAGE_SIZE - 1);
@@ -183,7 +184,7 @@ void drawminimap()
     drawmarker(MARKER_OWN, cx, cy);
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& p = players[i];
-        if (i == client.localplayer || !p.connected || !p.alive || !p.inrange || p.team != self.team)
+        if (i == slot || !p.connected || !p.alive || !p.inrange || p.team != self.team)
             continue;
         int dx = int(p.eye[0]) - ex, dy = int(p.eye[1]) - ey;
         if (std::abs(dx) <= MINIMAP_SIZE / 2 && std::abs(dy) <= MINIMAP_SIZE / 2)

@@ -48,12 +48,13 @@ void drawhudmodel(int slot, Vec3 pos, Vec3 xaxis, Vec3 yaxis, Vec3 zaxis, const 
 // Axes of the tool bar and menu models, turned by angle about their z axis.
 void spinningaxes(float angle, Vec3* xaxis, Vec3* yaxis, Vec3* zaxis);
 
-void drawfirstperson(); // steps a to d: sight, carried intel, tool bar, held tool
-void drawcounts();
-void drawhealth();
-void drawnametag();
-void drawfullmap();
-void drawminimap();
+// The parts drawn from a player's eyes: self is the viewed player, slot its slot.
+void drawfirstperson(const PlayerState& self); // steps a to d: sight, carried intel, tool bar, held tool
+void drawcounts(const PlayerState& self);
+void drawhealth(const PlayerState& self);
+void drawnametag(int slot);
+void drawfullmap(int slot);
+void drawminimap(int slot);
 void drawmenus();
 void drawhelptext();
 void drawscoreboard();

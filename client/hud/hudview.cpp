@@ -209,9 +209,8 @@ void drawhudmodel(int slot, Vec3 pos, Vec3 xaxis, Vec3 yaxis, Vec3 zaxis, const 
     drawmodel(instance, 0, light);
 }
 
-void drawfirstperson()
+void drawfirstperson(const PlayerState& self)
 {
-    const PlayerState& self = *localstate();
     drawsight(self);
     drawcarriedintel(self);
     Vec3 base = {0, 0, 0};

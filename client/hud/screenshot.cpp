@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "client/hud/hudchat.h"
+#include "client/play/keys.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "render/pngwrite.h"

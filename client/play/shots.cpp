@@ -6,6 +6,7 @@
 
 #include "client/play/localplayer.h"
 #include "client/play/outgoing.h"
+#include "client/play/toolactions.h"
 #include "client/play/voxelpoints.h"
 #include "client/session/clientstate.h"
 #include "client/view/models.h"

@@ -1,3 +1,4 @@
+#include "client/play/toolactions.h"
 #include "client/play/voxelpoints.h"
 
 Vec3 voxelcentre(int x, int y, int z)

@@ -1,5 +1,6 @@
 #pragma once
 // Points of a voxel that the tool actions and the shots aim at.
+#include "client/play/toolactions.h"
 #include "render/render.h"
 #include "simulation/raycast.h"
 

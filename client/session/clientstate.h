@@ -84,3 +84,8 @@ struct ClientState {
 };
 
 extern ClientState client;
+
+// The record as at program start: no local player, no objects (the fixed
+// four get their models from placefixedobjects), chat, particles, menus or
+// clock, and the start-up volume and mouse setting.
+void clientstatereset();

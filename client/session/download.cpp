@@ -1,12 +1,12 @@
 #include "client/session/download.h"
 
 #include "client/hud/hudmap.h"
+#include "client/play/keys.h"
 #include "client/play/locallife.h"
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"
 #include "client/session/init.h"
 #include "platform/clock.h"
-#include "platform/fatal.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -77,12 +77,13 @@ void enterworld(const DownloadResult& result)
     buildmapimage();
 }
 
-void connectionphase()
+const char* downloadworld(int drawn)
 {
     client.localplayer = -1;
-    DownloadHooks hooks = {drawdownloadprogress, escapeheld};
+    DownloadHooks hooks = drawn ? DownloadHooks{drawdownloadprogress, escapeheld} : DownloadHooks{nullptr, nullptr};
     DownloadResult result;
     if (downloadmap(&clienthost, hooks, &result) != 0)
-        fatalerror(result.fatal);
+        return result.fatal;
     enterworld(result);
+    return nullptr;
 }

@@ -3,8 +3,10 @@
 // world loaded and the local player waiting to join with the camera parked.
 #include "net/maptransfer.h"
 
-// Downloads the map (fatal on every failure) and enters the joining state.
-void connectionphase();
+// Downloads the map and enters the joining state: nullptr, or the text of
+// the failure (the world is then not loaded). drawn: 1 draws the progress
+// screen and gives up on Esc, 0 neither.
+const char* downloadworld(int drawn);
 // Takes the game state of the download into the client: the local slot,
 // scores, capture limit, intel carriers and the four fixed objects; then
 // the name, the send times, the intro sound and the team choice (beginjoin

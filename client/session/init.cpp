@@ -12,6 +12,7 @@
 #include "client/hud/images.h"
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"
+#include "client/session/session.h"
 #include "client/view/models.h"
 #include "net/connection.h"
 #include "net/gameport.h"
@@ -38,6 +39,7 @@ constexpr int ADDRESS_PREFIX_CHARS = 6;
 constexpr int ADDRESS_MAX_CHARS = 11;
 
 uint8_t* raybufferblock;
+size_t raybuffersize;
 int started; // clientinit ran and clientshutdown has not yet undone it
 
 int configint(const char* key, int fallback)
@@ -131,12 +133,11 @@ int parseserveraddress(const char* entry, uint32_t* address)
     return 1;
 }
 
-int clientinit(const char* exepath, const char* entry)
+int clientinit(const char* exepath, const char* entry, SessionTarget* target)
 {
     started = 1;
     enterprogramfolder(exepath);
-    uint32_t release;
-    if (releasevalueoffile(exepath, &release) != 0)
+    if (releasevalueoffile(exepath, &target->release) != 0)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
 
     ClientSettings settings = readclientsettings();
@@ -144,38 +145,41 @@ int clientinit(const char* exepath, const char* entry)
         return -1;
     setrenderthreads(settings.threads);
 
-    uint32_t address;
-    if (!parseserveraddress(entry, &address))
+    if (!parseserveraddress(entry, &target->address))
         fatalerror(MISSING_ADDRESS_TEXT);
-    if (connecttoserver(&clienthost, address, release, uint16_t(settings.port)) != 0)
-        fatalerror(CONNECT_FAILED_TEXT);
+    target->port = uint16_t(settings.port);
 
-    size_t bytes = raybufferbytes(xres, yres);
-    raybufferblock = static_cast<uint8_t*>(malloc(bytes));
+    raybuffersize = raybufferbytes(xres, yres);
+    raybufferblock = static_cast<uint8_t*>(malloc(raybuffersize));
     if (!raybufferblock)
         return -1;
-    setraybuffer(raybufferblock, bytes);
+    setraybuffer(raybufferblock, raybuffersize);
 
     loadimages();
     buildpalette();
     return 0;
 }
 
-int clientinitheadless(const char* releasefile, uint32_t address, int port)
+int clientinitheadless(const char* releasefile, uint32_t address, int port, SessionTarget* target)
 {
     started = 1;
-    uint32_t release;
-    if (releasevalueoffile(releasefile, &release) != 0)
+    if (releasevalueoffile(releasefile, &target->release) != 0)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
     ClientSettings settings = readclientsettings();
     if (port > 0)
         settings.port = port;
     if (startgamecore(settings) < 0)
         return -1;
-    if (connecttoserver(&clienthost, address, release, uint16_t(settings.port)) != 0)
-        fatalerror(CONNECT_FAILED_TEXT);
+    target->address = address;
+    target->port = uint16_t(settings.port);
     buildpalette();
     return 0;
+}
+
+void raybufferreset()
+{
+    if (raybufferblock)
+        memset(raybufferblock, 0, raybuffersize);
 }
 
 void clientshutdown()
@@ -185,6 +189,7 @@ void clientshutdown()
     started = 0;
     free(raybufferblock);
     raybufferblock = nullptr;
+    raybuffersize = 0;
     setraybuffer(nullptr, 0);
     freeimages();
     if (clienthost.host) {

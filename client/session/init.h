@@ -3,6 +3,8 @@
 // settings, models, images, the connection to the server.
 #include <cstdint>
 
+#include "client/session/session.h"
+
 constexpr const char* DEFAULT_PLAYER_NAME = "Ravav";
 
 // Settings from config.ini, limited: xres <= 1280, yres <= 1024, vol 0..10,
@@ -29,12 +31,16 @@ int parseserveraddress(const char* entry, uint32_t* address);
 // The fatal text for a missing or unusable server address.
 extern const char* const MISSING_ADDRESS_TEXT;
 
-// exepath: the program's own path; entry: the argument entry or none.
-// 0 on success, -1 on a silent failure; other failures are fatal.
-int clientinit(const char* exepath, const char* entry);
+// exepath: the program's own path; entry: the argument entry or none. Fills
+// target with the server's address and port and the release value for
+// sessionbegin. 0 on success, -1 on a silent failure; other failures are fatal.
+int clientinit(const char* exepath, const char* entry, SessionTarget* target);
 // The start-up of a client without window, sound, images or ray buffer (the
 // bot): the working directory is the caller's, the release value is taken
-// over releasefile, and port (when above 0) overrides the "port" key.
+// over releasefile, and port (when above 0) overrides the "port" key; target
+// gets address, the port and the release value.
 // 0 on success, -1 on a silent failure; other failures are fatal.
-int clientinitheadless(const char* releasefile, uint32_t address, int port);
+int clientinitheadless(const char* releasefile, uint32_t address, int port, SessionTarget* target);
 void clientshutdown();
+// Zeroes the ray buffer's contents (a session's last frame).
+void raybufferreset();

@@ -179,3 +179,11 @@ void shattermodel(int index)
         }
     }
 }
+
+void objectsreset()
+{
+    for (int i = FIXED_OBJECTS; i < client.objectcount; i++)
+        if (client.objects[i].kind == KIND_CHUNK)
+            kv6free(client.objects[i].place.model);
+    client.objectcount = FIXED_OBJECTS;
+}

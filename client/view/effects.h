@@ -7,3 +7,5 @@ void updateobject(int index);
 void shattermodel(int index);
 // Removes object index (the last object moves into its record).
 void removeobject(int index);
+// Every object past the fixed four goes, falling chunks with their models.
+void objectsreset();

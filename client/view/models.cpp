@@ -123,12 +123,17 @@ int loadmodels()
     for (const PartSize& s : PLAYER_PART_SIZES)
         if (!sizeis(models[s.blue], s) || !sizeis(models[s.green], s))
             fatalerror(INVALID_GAME_FILE_TEXT);
+    placefixedobjects();
+    return 0;
+}
+
+void placefixedobjects()
+{
     placefixed(OBJECT_BLUE_INTEL, MODEL_INTEL_B, INTEL_SCALE);
     placefixed(OBJECT_GREEN_INTEL, MODEL_INTEL_G, INTEL_SCALE);
     placefixed(OBJECT_BLUE_BASE, MODEL_CP_B, BASE_SCALE);
     placefixed(OBJECT_GREEN_BASE, MODEL_CP_G, BASE_SCALE);
     client.objectcount = FIXED_OBJECTS;
-    return 0;
 }
 
 void freemodels()

@@ -9,3 +9,6 @@ extern KV6Model* models[MODEL_SLOT_COUNT];
 // checks the player part sizes and sets up the four fixed objects.
 int loadmodels();
 void freemodels();
+// The four fixed objects (intels and bases) as loadmodels sets them up: their
+// models and sizes, not yet placed in a world.
+void placefixedobjects();

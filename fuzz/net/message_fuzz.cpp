@@ -35,21 +35,6 @@ void roundtrip(const char* what, const std::vector<uint8_t>& bytes, int (*decode
     }
 }
 
-struct MasterInfo {
-    int maxplayers;
-    char name[SERVER_NAME_MAX_CHARS + 1];
-};
-
-int decodeinfo(const uint8_t* bytes, size_t length, MasterInfo* m)
-{
-    return decodemasterinfo(bytes, length, &m->maxplayers, m->name);
-}
-
-size_t encodeinfo(const MasterInfo& m, uint8_t* out)
-{
-    return encodemasterinfo(m.maxplayers, m.name, out);
-}
-
 } // namespace
 
 #define ROUNDTRIP(decode, encode) roundtrip(#decode, bytes, decode, encode)
@@ -90,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ROUNDTRIP(decodekill, encodekill);
     ROUNDTRIP(decodeserverchat, encodeserverchat);
     // Server to master server.
-    ROUNDTRIP(decodeinfo, encodeinfo);
+    ROUNDTRIP(decodemasterinfo, encodemasterinfo);
     return 0;
 }

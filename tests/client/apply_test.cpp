@@ -12,6 +12,7 @@
 
 #include "client/session/apply.h"
 #include "client/session/clientstate.h"
+#include "client/view/models.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "platform/clock.h"
@@ -115,14 +116,11 @@ protected:
 
     void SetUp() override
     {
-        memset(players, 0, sizeof players);
-        client = ClientState{};
-        client.lastframe = -1;
+        playersreset();
+        clientstatereset();
+        placefixedobjects();
         client.now = 10;
         client.localplayer = ME;
-        client.objectcount = FIXED_OBJECTS;
-        for (int i = 0; i < FIXED_OBJECTS; i++)
-            client.objects[i].kind = KIND_FIXED;
         snprintf(client.name, sizeof client.name, "Me");
         playerinit(ME, TOOL_GUN, WEAPON_SEMI, 0, 0, 0x7F7F7F, "Me");
         playerinit(BOB, TOOL_GUN, WEAPON_SEMI, 0, 0, 0x112233, "Bob");

@@ -10,14 +10,19 @@
 #include <vector>
 
 #include "client/frame.h"
+#include "client/play/keys.h"
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"
+#include "client/session/session.h"
+#include "client/view/effects.h"
 #include "client/view/models.h"
+#include "client/view/view.h"
 #include "gamefiles.h"
 #include "mapfixture.h"
 #include "net/connection.h"
 #include "net/messages.h"
 #include "platform/clock.h"
+#include "platform/fatal.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -98,6 +103,8 @@ protected:
     {
         ASSERT_EQ(netstartup(), 0);
         writemodels(folder.path, standardmodels());
+        objectsreset();
+        clientstatereset();
         renderinit();
         setfacedarkening();
         ASSERT_EQ(loadmodels(), 0);
@@ -108,7 +115,7 @@ protected:
         ASSERT_EQ(initvideo(WIDTH, HEIGHT), 1);
         ASSERT_EQ(initinput(), 1);
         loadflatmap(GROUND);
-        memset(players, 0, sizeof players);
+        playersreset();
         playerinit(ME, TOOL_GUN, WEAPON_SEMI, 0, 0, 0x7F7F7F, "Me");
         playerspawn(ME, 100, 200);
         client.localplayer = ME;
@@ -195,6 +202,9 @@ TEST_F(Frame, ADisconnectAfterDataAppliesTheDataThenStops)
             }
             framedue();
             clientframe();
+            // As the client program does: an ended session stops it with its text.
+            if (session.state == SESSION_ENDED)
+                fatalerror(session.endtext);
             sleepms(2);
         }
     };
@@ -289,3 +299,87 @@ TEST_F(Frame, AChunkFoundWhileTheObjectTableIsFullStaysInTheMap)
 }
 
 } // namespace
+
+// A server may put the local player up to 64 voxels outside the map; the
+// camera stays inside it, so each such frame is drawn anew rather than left
+// as the last picture with the HUD over it.
+TEST_F(Frame, APositionOutsideTheMapStillDrawsTheWorld)
+{
+    LoopbackServer s;
+    ASSERT_TRUE(connectloopback(s));
+    const struct {
+        float x, y, z;
+    } outside[] = {{-60, 200, 30}, {570, 200, 30}, {100, -63, 20}, {100, 575, 20}, {100, 200, 120}};
+    constexpr uint32_t POISON = 0x00FF00FF;
+    for (const auto& at : outside) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.y << ", " << at.z);
+        uint8_t* pixels;
+        int pitch;
+        ASSERT_EQ(lockframe(&pixels, &pitch), 1);
+        for (int y = 0; y < HEIGHT; y++)
+            for (int x = 0; x < WIDTH; x++)
+                reinterpret_cast<uint32_t*>(pixels + y * pitch)[x] = POISON;
+        unlockframe();
+
+        uint8_t out[MESSAGE_MAX_BYTES];
+        sendreliable(s.peer, out, encodeposition(VectorMessage{ME, {at.x, at.y, at.z}}, out));
+        netflush(&s.server);
+        sleepms(20);
+        framedue();
+        clientframe();
+        ASSERT_EQ(players[ME].pos[0], at.x) << "the position was taken";
+
+        ASSERT_EQ(lockframe(&pixels, &pitch), 1);
+        int poisoned = 0;
+        for (int y = 0; y < HEIGHT; y++)
+            for (int x = 0; x < WIDTH; x++)
+                poisoned += reinterpret_cast<uint32_t*>(pixels + y * pitch)[x] == POISON;
+        unlockframe();
+        EXPECT_EQ(poisoned, 0) << "pixels left from before the frame";
+    }
+}
+
+int sentcount;
+
+void countsend(const uint8_t*, size_t, int)
+{
+    sentcount++;
+}
+
+// Without a local player the frame is seen from the free camera: the world
+// as the renderer draws it from there, and no action of the held keys and
+// buttons reaches the server.
+TEST_F(Frame, WithoutALocalPlayerTheFreeCameraSeesTheWorldAndNothingIsSent)
+{
+    client.localplayer = -1;
+    freecamera = playercamera(players[ME]);
+    players[ME].connected = 0; // nobody else in view: the picture is the world's alone
+    freecamera.pos = {300, 150, GROUND - 12.0f};
+    sentcount = 0;
+    setsendobserver(countsend);
+    KeyLatch[KEY_W] = KeyLatch[KEY_SPACE] = KeyLatch[KEY_3] = 3;
+    KeyDown[KEY_W] = KeyDown[KEY_SPACE] = KeyDown[KEY_3] = 1;
+    MouseLatch[MOUSE_LEFT] = 3;
+    mousebuttons = 1;
+    framedue();
+    clientframe();
+    setsendobserver(nullptr);
+    EXPECT_EQ(sentcount, 0);
+
+    uint8_t* pixels;
+    int pitch;
+    ASSERT_EQ(lockframe(&pixels, &pitch), 1);
+    std::vector<uint32_t> drawn(size_t(WIDTH) * HEIGHT);
+    for (int y = 0; y < HEIGHT; y++)
+        memcpy(&drawn[size_t(y) * WIDTH], pixels + y * pitch, WIDTH * 4);
+    // The renderer's own picture from the same camera, in the same buffer.
+    voxsetframebuffer(pitch, pixels);
+    setcamera(freecamera, 0);
+    renderview();
+    int differ = 0;
+    for (int y = 0; y < HEIGHT; y++)
+        for (int x = 0; x < WIDTH; x++)
+            differ += reinterpret_cast<uint32_t*>(pixels + y * pitch)[x] != drawn[size_t(y) * WIDTH + x];
+    unlockframe();
+    EXPECT_EQ(differ, 0);
+}

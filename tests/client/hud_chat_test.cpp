@@ -42,7 +42,7 @@ TEST_F(HudChat, LinesShowInTheirColoursAndVanishAfterTenSeconds)
     strcpy(client.chatinput, "hello_");
 
     client.now = 59.9f;
-    drawhud();
+    drawhud(chooseview());
     const int y0 = 600 - 100;
     EXPECT_TRUE(textat(12, y0, "hello_", 0xFFFFFF));
     for (int k = 0; k < 5; k++) {
@@ -55,14 +55,14 @@ TEST_F(HudChat, LinesShowInTheirColoursAndVanishAfterTenSeconds)
     client.now = 60.0f;
     client.chatmode = 0;
     clearscreen();
-    drawhud();
+    drawhud(chooseview());
     EXPECT_EQ(count(0, y0, 300, y0 + 8, 0xFFFFFF), 0) << "no input line when not typing";
     EXPECT_EQ(count(0, y0 + 60, 300, y0 + 68, 0xFF0000), 0);
     EXPECT_EQ(std::string(client.chatlines[5].text), "");
     EXPECT_TRUE(textat(12, y0 + 10, "kind 4", colours[4]));
     client.now = 65.0f;
     clearscreen();
-    drawhud();
+    drawhud(chooseview());
     for (int k = 0; k < CHAT_LINES; k++)
         EXPECT_EQ(client.chatlines[k].text[0], 0) << k;
     EXPECT_EQ(count(0, y0, 300, y0 + 70, BACKGROUND), 300 * 70);

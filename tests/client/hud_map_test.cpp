@@ -142,7 +142,7 @@ TEST_F(HudMap, FullMapShowsArrowsPlayersLabelsAndTheViewLine)
     for (const Case& c : cases) {
         clearscreen();
         client.revealuntil = c.revealuntil;
-        drawhud();
+        drawhud(chooseview());
         // The map image is copied as it is, the shade byte included.
         EXPECT_EQ(frame[size_t((topy + 20 + GUARD_PIXELS) * pitchwords + left + 10 + GUARD_PIXELS)], top(10, 20));
         // Lower arrow: its full row 4 pixels under the mark.
@@ -190,7 +190,7 @@ TEST_F(HudMap, EnemiesShowAfterTheOwnTeamCaptures)
     };
     auto enemyshown = [&] {
         clearscreen();
-        drawhud();
+        drawhud(chooseview());
         return count(left + 227, topy + 277, left + 234, topy + 284, MARKER_COLOURS[MARKER_ENEMY]) == 49;
     };
     capture(2);
@@ -200,7 +200,7 @@ TEST_F(HudMap, EnemiesShowAfterTheOwnTeamCaptures)
     EXPECT_NEAR(double(client.revealuntil - wallseconds()), 60, 1);
     client.mapview = 0;
     clearscreen();
-    drawhud();
+    drawhud(chooseview());
     EXPECT_EQ(count(800 - 128 - 4, 0, 800, 132, MARKER_COLOURS[MARKER_ENEMY]), 0) << "never on the mini-map";
 }
 
@@ -215,7 +215,7 @@ TEST_F(HudMap, MiniMapWrapsAtTheMapCorner)
     players[1].inrange = players[2].inrange = players[4].inrange = 1;
     client.revealuntil = wallseconds() + 60;
     buildmapimage();
-    drawhud();
+    drawhud(chooseview());
     const int left = 800 - 128;
     const int mapx = (10 - 64) & 511, mapy = (500 - 64) & 511;
     int mismatches = 0;

@@ -48,7 +48,7 @@ protected:
     std::vector<uint32_t> picture()
     {
         clearscreen();
-        drawhud();
+        drawhud(chooseview());
         std::vector<uint32_t> out;
         for (int y = 0; y < height; y++)
             for (int x = 0; x < width; x++)

@@ -84,7 +84,7 @@ TEST_F(HudPaletteScreen, BlockToolShowsThePaletteAndABlinkingFrame)
     for (const Case& c : cases) {
         clearscreen();
         client.clockms = c.clockms;
-        drawhud();
+        drawhud(chooseview());
         EXPECT_EQ(at(framex, framey), c.frame) << "clockms " << c.clockms;
         EXPECT_EQ(at(framex + 7, framey + 7), c.frame) << "clockms " << c.clockms;
         EXPECT_EQ(at(framex + 3, framey + 3), ColourPalette[42]) << "the chosen colour stays visible";
@@ -111,7 +111,7 @@ TEST_F(HudPaletteScreen, SampledColourShowsNoFrame)
     for (int clockms : {0, 300}) {
         clearscreen();
         client.clockms = clockms;
-        drawhud();
+        drawhud(chooseview());
         const int left = 800 - 64, top = 600 - 64;
         EXPECT_EQ(count(left, top, 800, 600, 0xFFFFFF), 0) << clockms;
         EXPECT_EQ(count(left, top, 800, 600, 0x000000), 0) << clockms;

@@ -26,7 +26,7 @@ protected:
     void draw()
     {
         clearscreen();
-        drawhud();
+        drawhud(chooseview());
     }
 };
 

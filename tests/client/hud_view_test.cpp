@@ -35,7 +35,7 @@ protected:
 
 TEST_F(HudView, CrosshairCentredWhenNotAiming)
 {
-    drawhud();
+    drawhud(chooseview());
     EXPECT_EQ(count(392, 292, 408, 308, CROSSHAIR_COLOUR), 256);
     EXPECT_EQ(count(0, 0, 800, 600, CROSSHAIR_COLOUR), 256);
     EXPECT_EQ(count(0, 0, 800, 600, SIGHT_COLOUR), 0);
@@ -54,7 +54,7 @@ TEST_F(HudView, SightJumpsAfterAShotAndSettles)
     for (const Case& c : cases) {
         players[0].toolbusyuntil = client.now + c.busyfromnow;
         clearscreen();
-        drawhud();
+        drawhud(chooseview());
         // Nearest sampling may take the picture's edge one column further.
         EXPECT_NEAR(windowleft(), c.left, 1) << "busy for " << c.busyfromnow;
         EXPECT_EQ(count(0, 0, 800, 600, CROSSHAIR_COLOUR), 0);
@@ -64,7 +64,7 @@ TEST_F(HudView, SightJumpsAfterAShotAndSettles)
     players[0].toolbusyuntil = 0;
     hudimages.sight[1].pixels = nullptr;
     clearscreen();
-    drawhud();
+    drawhud(chooseview());
     EXPECT_EQ(count(0, 0, 800, 600, SIGHT_COLOUR), 0);
 }
 
@@ -77,7 +77,7 @@ TEST_F(HudView, SightFillsScreensOfOtherSizes)
     const Case cases[] = {{400, 300, 100}, {1280, 1024, 320}, {321, 241, 80}};
     for (const Case& c : cases) {
         usescreen(c.width, c.height);
-        drawhud();
+        drawhud(chooseview());
         EXPECT_EQ(at(0, 0), SIGHT_COLOUR) << c.width;
         EXPECT_EQ(at(c.width - 1, c.height - 1), SIGHT_COLOUR) << c.width;
         EXPECT_NEAR(windowleft(), c.left, 1) << c.width;
@@ -90,7 +90,7 @@ TEST_F(HudView, AbsentImagesDrawNothing)
     hudimages = HudImages{};
     buildmapimage();
     client.tool = TOOL_GUN;
-    drawhud();
+    drawhud(chooseview());
     EXPECT_EQ(count(392, 292, 408, 308, BACKGROUND), 256) << "no crosshair";
     EXPECT_EQ(count(0, 600 - 32, 800, 600, BACKGROUND), 800 * 32) << "no digits";
     const int cx = 800 - 64;
@@ -98,7 +98,7 @@ TEST_F(HudView, AbsentImagesDrawNothing)
     EXPECT_EQ(at(cx, 60), 0x00FFFFu) << "the view line still shows";
     client.aiming = 1;
     clearscreen();
-    drawhud();
+    drawhud(chooseview());
     EXPECT_EQ(count(0, 0, 672, 600, BACKGROUND), 672 * 600) << "no sight";
 }
 
@@ -119,10 +119,10 @@ TEST_F(HudView, ToolStateLeavesOnlyOnceTheToolIsReady)
     self.tool = TOOL_GUN;
     client.tool = TOOL_PICKAXE;
     client.toolreadyat = client.now + 0.5f; // just switched
-    drawhud();
+    drawhud(chooseview());
     EXPECT_TRUE(sent.empty());
     client.now += 0.5f;
-    drawhud();
+    drawhud(chooseview());
     ASSERT_EQ(sent.size(), 1u);
     ToolMessage tool;
     ASSERT_TRUE(decodetool(sent[0].data(), sent[0].size(), &tool));
@@ -136,11 +136,11 @@ TEST_F(HudView, ToolStateLeavesOnlyOnceTheToolIsReady)
     client.reloaddoneat = client.toolreadyat = client.now + 2.5f;
     for (int frame = 0; frame < 149; frame++) {
         client.now += 1.0f / 60;
-        drawhud();
+        drawhud(chooseview());
     }
     EXPECT_TRUE(sent.empty());
     client.now = client.toolreadyat;
-    drawhud();
+    drawhud(chooseview());
     ASSERT_EQ(sent.size(), 1u);
     BlockColorMessage colour;
     ASSERT_TRUE(decodeblockcolor(sent[0].data(), sent[0].size(), &colour));
@@ -178,7 +178,7 @@ TEST_F(HudView, NothingIsDrawnOutsideTheScreen)
             players[0].eye[1] = state ? 0.0f : 511.9f;
             players[0].toolbusyuntil = client.now + 0.5f;
             players[0].clipammo = 123456, players[0].reserveammo = -99999;
-            drawhud();
+            drawhud(chooseview());
             EXPECT_TRUE(guardintact()) << size[0] << "x" << size[1] << " state " << state;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "client/hud/hudpalette.h"
 #include "client/hud/images.h"
+#include "client/view/models.h"
 #include "mapfixture.h"
 #include "platform/input.h"
 #include "render/draw2d.h"
@@ -70,17 +71,13 @@ void HudScreen::SetUp()
     makesights();
     makemarkers();
     buildpalette();
-    for (auto& p : players)
-        p = PlayerState{};
-    client = ClientState{};
+    playersreset();
+    clientstatereset();
+    placefixedobjects();
     client.localplayer = 0;
-    client.paletteindex = 3;
     client.caplimit = 10;
     client.now = 100.0f;
     client.clockms = 100000;
-    client.objectcount = FIXED_OBJECTS;
-    for (int i = 0; i < FIXED_OBJECTS; i++)
-        client.objects[i].kind = KIND_FIXED;
     memset(KeyDown, 0, sizeof KeyDown);
     memset(KeyLatch, 0, sizeof KeyLatch);
     mousedx = mousedy = 0;

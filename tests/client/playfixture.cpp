@@ -18,7 +18,6 @@ namespace {
 
 std::vector<SentMessage> sentlog;
 std::vector<PlayedSound> soundlog;
-const ClientState initialclient = client;
 
 void recordsend(const uint8_t* bytes, size_t length, int reliable)
 {
@@ -38,9 +37,9 @@ void recordsound(const char* name, int volumeoffset, const float* position)
 void PlayFixture::SetUp()
 {
     loadflatmap(GROUND_TOP);
-    client = initialclient;
-    std::memset(players, 0, sizeof players);
-    damagering = DamageRing{};
+    clientstatereset();
+    playersreset();
+    damagereset();
     std::memset(KeyLatch, 0, sizeof KeyLatch);
     std::memset(KeyDown, 0, sizeof KeyDown);
     std::memset(MouseLatch, 0, sizeof MouseLatch);

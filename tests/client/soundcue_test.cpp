@@ -19,6 +19,7 @@
 #include "client/session/clientstate.h"
 #include "client/session/download.h"
 #include "client/view/effects.h"
+#include "client/view/models.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "platform/clock.h"
@@ -110,19 +111,16 @@ protected:
     void SetUp() override
     {
         loadheightmap(seafloor);
-        memset(players, 0, sizeof players);
+        playersreset();
         memset(KeyLatch, 0, sizeof KeyLatch);
         memset(MouseLatch, 0, sizeof MouseLatch);
         mousedx = mousedy = mousewheel = mousebuttons = 0;
-        client = ClientState{};
-        client.lastframe = -1;
+        clientstatereset();
+        placefixedobjects();
         client.now = 10;
         client.dt = 1.0f / 60;
         client.clockms = 10000;
         client.localplayer = ME;
-        client.objectcount = FIXED_OBJECTS;
-        for (int i = 0; i < FIXED_OBJECTS; i++)
-            client.objects[i].kind = KIND_FIXED;
         playerinit(ME, TOOL_GUN, WEAPON_SEMI, 0, 0, 0x7F7F7F, "Me");
         playerinit(MATE, TOOL_GUN, WEAPON_SEMI, 0, 0, 0x112233, "Mate");
         playerinit(FOE, TOOL_GUN, WEAPON_SMG, 1, 0, 0x445566, "Foe");

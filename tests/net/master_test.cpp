@@ -1,15 +1,13 @@
-// The master advertisement against the real stand-in program, run as a child
-// process whose printed lines the tests read.
+// The advertisement's messages and the game server's side of the master link,
+// against a master host in the same process.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loopback.h"
@@ -18,94 +16,73 @@
 
 namespace {
 
-class MasterStub {
-public:
-    MasterStub()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        fflush(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 1);
-            close(fds[0]);
-            execl(MASTERSTUB_PATH, "masterstub", "0", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        fd = fds[0];
-        std::string first = waitfor("listening on port ");
-        if (!first.empty())
-            port = uint16_t(atoi(first.c_str() + strlen("listening on port ")));
-    }
-    ~MasterStub()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (fd >= 0)
-            close(fd);
-    }
+std::vector<uint8_t> bytesof(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
-    // The first line containing text, read within 3 s; every line read on the
-    // way is kept in lines. Empty on time-out.
-    std::string waitfor(const std::string& text)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        for (;;) {
-            size_t newline;
-            while ((newline = pending.find('\n')) != std::string::npos) {
-                std::string line = pending.substr(0, newline);
-                pending.erase(0, newline + 1);
-                lines.push_back(line);
-                if (line.find(text) != std::string::npos)
-                    return line;
-            }
-            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-            pollfd p{fd, POLLIN, 0};
-            if (left <= 0 || poll(&p, 1, left) <= 0)
-                return "";
-            char chunk[512];
-            ssize_t n = read(fd, chunk, sizeof chunk);
-            if (n <= 0)
-                return "";
-            pending.append(chunk, size_t(n));
-        }
-    }
-
-    bool saw(const std::string& text) const
-    {
-        for (const std::string& line : lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    pid_t pid = -1;
-    int fd = -1;
-    uint16_t port = 0;
-    std::vector<std::string> lines;
-
-private:
-    std::string pending;
-};
-
-TEST(Master, InfoIsTheLimitTheNameAndItsNul)
+TEST(Master, InfoIsTheLimitTheNameItsNulAndThePort)
 {
     uint8_t bytes[MASTER_INFO_MAX_BYTES];
-    ASSERT_EQ(encodemasterinfo(12, "Brickfry", bytes), 10u);
-    EXPECT_EQ(0, memcmp(bytes, "\x0C" "Brickfry\0", 10));
-    std::string longname(40, 'a');
-    EXPECT_EQ(encodemasterinfo(32, longname.c_str(), bytes), size_t(2 + SERVER_NAME_MAX_CHARS));
-    int maxplayers;
-    char name[SERVER_NAME_MAX_CHARS + 1];
-    for (size_t cut = 0; cut < 10; cut++) {
-        encodemasterinfo(12, "Brickfry", bytes);
-        std::vector<uint8_t> packet(bytes, bytes + cut);
-        EXPECT_FALSE(decodemasterinfo(packet.data(), packet.size(), &maxplayers, name)) << cut;
+    MasterInfo info{12, 40001, "Brickfry"};
+    ASSERT_EQ(encodemasterinfo(info, bytes), 12u);
+    EXPECT_EQ(0, memcmp(bytes, "\x0C" "Brickfry\0\x41\x9c", 12));
+    MasterInfo longer{32, 1, ""};
+    memset(longer.name, 'a', SERVER_NAME_MAX_CHARS);
+    EXPECT_EQ(encodemasterinfo(longer, bytes), MASTER_INFO_MAX_BYTES);
+    MasterInfo back{};
+    ASSERT_TRUE(decodemasterinfo(bytes, MASTER_INFO_MAX_BYTES, &back));
+    EXPECT_EQ(std::string(back.name), std::string(SERVER_NAME_MAX_CHARS, 'a'));
+    EXPECT_EQ(back.port, 1);
+}
+
+TEST(Master, InfoOfBothFormsIsReadAndEverythingElseRefused)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int ok;
+        int maxplayers;
+        uint16_t port;
+        const char* name;
+    };
+    const std::string name31(SERVER_NAME_MAX_CHARS, 'x');
+    const Case cases[] = {
+        {"the first form means the game port", std::string("\x0C" "Brick Fray 2\0", 14), 1, 12, GAME_PORT, "Brick Fray 2"},
+        {"with the port", std::string("\x10" "A\0\x39\x30", 5), 1, 16, 12345, "A"},
+        {"an empty name", std::string("\x01\0", 2), 1, 1, GAME_PORT, ""},
+        {"31 characters", "\x20" + name31 + std::string("\0", 1), 1, 32, GAME_PORT, name31.c_str()},
+        {"32 characters", "\x20" + name31 + "x" + std::string("\0", 1), 0},
+        {"no NUL", "\x05" "abc", 0},
+        {"only the limit", "\x05", 0},
+        {"nothing", "", 0},
+        {"limit 0", std::string("\x00" "a\0", 3), 0},
+        {"limit 33", std::string("\x21" "a\0", 3), 0},
+        {"a tab", std::string("\x05" "Tab\tX\0", 7), 0},
+        {"a dot", std::string("\x05" "a.b\0", 5), 0},
+        {"a high byte", std::string("\x05" "caf\xe9\0", 6), 0},
+        {"port 0", std::string("\x05" "a\0\0\0", 5), 0},
+        {"one byte after the NUL", std::string("\x05" "a\0\x01", 4), 0},
+        {"three bytes after the NUL", std::string("\x05" "a\0\x01\x02\x03", 6), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> packet = bytesof(c.bytes);
+        MasterInfo info{};
+        ASSERT_EQ(decodemasterinfo(packet.data(), packet.size(), &info), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(info.maxplayers, c.maxplayers);
+            EXPECT_EQ(info.port, c.port);
+            EXPECT_STREQ(info.name, c.name);
+        }
     }
+    int players = -1;
+    const uint8_t count[] = {7, 7};
+    EXPECT_TRUE(decodemastercount(count, 1, 7, &players));
+    EXPECT_EQ(players, 7);
+    EXPECT_FALSE(decodemastercount(count, 1, 6, &players));
+    EXPECT_FALSE(decodemastercount(count, 2, 32, &players));
+    EXPECT_FALSE(decodemastercount(count, 0, 32, &players));
 }
 
 TEST(Master, HostNameComesFromTheSettingOrTheDefault)
@@ -131,15 +108,50 @@ TEST(Master, HostNameComesFromTheSettingOrTheDefault)
     EXPECT_EQ(masterresolve(""), 0u);
 }
 
-TEST(Master, StandInSeesTheInfoAndCoalescedCounts)
+// The messages a master host receives, pumped along with the link.
+struct MasterSide {
+    NetHost host{};
+    std::vector<std::vector<uint8_t>> received;
+    int disconnects = 0;
+
+    void pump(NetHost* link, int ms, size_t want)
+    {
+        pumppair(
+            &host, link,
+            [this](NetHost* from, ENetEvent& e) {
+                if (from != &host)
+                    return;
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                    received.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+                    enet_packet_destroy(e.packet);
+                }
+                disconnects += e.type == ENET_EVENT_TYPE_DISCONNECT;
+            },
+            [&] { return received.size() >= want && (want || disconnects); }, ms);
+    }
+};
+
+TEST(Master, TheLinkCarriesTheInfoAndCoalescedCounts)
 {
-    MasterStub stub;
-    ASSERT_NE(stub.port, 0);
+    MasterSide master;
+    makeserverhost(&master.host, 4);
     NetHost link;
-    ASSERT_EQ(masterconnect(&link, "127.0.0.1", stub.port), 0);
-    ASSERT_EQ(mastersendinfo(&link, 12, "Brickfry"), 0);
-    netflush(&link);
-    EXPECT_NE(stub.waitfor("\"Brickfry\" 0/12 (info of 10 bytes)"), "");
+    // masterconnect waits for its connect event: the master host answers the
+    // handshake meanwhile on a thread of its own.
+    std::atomic<bool> connected{false};
+    std::thread answer([&] {
+        ENetEvent e;
+        while (!connected)
+            enet_host_service(master.host.host, &e, 1);
+    });
+    int made = masterconnect(&link, "127.0.0.1", nethostport(&master.host));
+    connected = true;
+    answer.join();
+    ASSERT_EQ(made, 0);
+    ASSERT_EQ(mastersendinfo(&link, 12, "Brickfry", 40001), 0);
+    master.pump(&link, 3000, 1);
+    ASSERT_EQ(master.received.size(), 1u);
+    EXPECT_EQ(master.received[0], bytesof(std::string("\x0C" "Brickfry\0\x41\x9c", 12)));
 
     int playercount = 0, pending = 0;
     int64_t nextupdate = 0;
@@ -150,9 +162,7 @@ TEST(Master, StandInSeesTheInfoAndCoalescedCounts)
     EXPECT_EQ(nextupdate, 1010);
     EXPECT_EQ(pending, 0);
     playercount = 3;
-    netflush(&link);
-    EXPECT_NE(stub.waitfor("\"Brickfry\" 3/12"), "");
-    EXPECT_FALSE(stub.saw("1/12"));
+    master.pump(&link, 3000, 2);
     // Changes within ten seconds of that update wait until the ten seconds
     // have passed and then leave together.
     playercount = 4, pending = 1;
@@ -162,61 +172,20 @@ TEST(Master, StandInSeesTheInfoAndCoalescedCounts)
     EXPECT_EQ(mastercount(&link, &playercount, &pending, &nextupdate, 1010), 0);
     EXPECT_EQ(pending, 1);
     EXPECT_EQ(mastercount(&link, &playercount, &pending, &nextupdate, 1011), 1);
-    netflush(&link);
-    EXPECT_NE(stub.waitfor("\"Brickfry\" 5/12"), "");
-    EXPECT_FALSE(stub.saw("4/12"));
+    master.pump(&link, 3000, 3);
+    ASSERT_EQ(master.received.size(), 3u);
+    EXPECT_EQ(master.received[1], std::vector<uint8_t>{3});
+    EXPECT_EQ(master.received[2], std::vector<uint8_t>{5});
     EXPECT_EQ(masterservice(&link), 0);
 
-    masterdisconnect(&link);
-    EXPECT_NE(stub.waitfor("\"Brickfry\" 5/12 gone"), "");
     nethostdestroy(&link);
+    nethostdestroy(&master.host);
 
     // Without a master link nothing is sent.
     NetHost none{};
     pending = 1;
     EXPECT_EQ(mastercount(&none, &playercount, &pending, &nextupdate, 5000), 0);
 }
-
-// A raw link to the stand-in with any connect data.
-bool connectraw(NetHost* link, uint16_t port, uint32_t data)
-{
-    if (nethostcreate(link, nullptr, 1) != 0)
-        return false;
-    ENetAddress a{loopbackaddress(), port};
-    link->peer = enet_host_connect(link->host, &a, 1, data);
-    ENetEvent e;
-    bool up = enet_host_service(link->host, &e, NET_WAIT_MS) > 0 && e.type == ENET_EVENT_TYPE_CONNECT;
-    // The acknowledgement completes the connection on the other side.
-    netflush(link);
-    return up;
-}
-
-TEST(Master, StandInTrustsNothingItReceives)
-{
-    MasterStub stub;
-    ASSERT_NE(stub.port, 0);
-    NetHost wrong, server;
-    ASSERT_TRUE(connectraw(&wrong, stub.port, 17));
-    EXPECT_NE(stub.waitfor("refused: connect data 17"), "");
-    ASSERT_TRUE(connectraw(&server, stub.port, MASTER_CONNECT_DATA));
-    sendreliable(server.peer, "\x05" "abc", 4); // no NUL
-    netflush(&server);
-    EXPECT_NE(stub.waitfor("ignored: server info of 4 bytes"), "");
-    sendreliable(server.peer, "\x05" "Tab\tX", 7);
-    sendreliable(server.peer, "\x02\x02", 2);
-    EXPECT_EQ(sendreliable(server.peer, "", 0), -1);
-    sendreliable(server.peer, "\x02", 1);
-    netflush(&server);
-    EXPECT_NE(stub.waitfor("\"Tab?X\" 0/5"), "");
-    EXPECT_NE(stub.waitfor("ignored: count message of 2 bytes"), "");
-    EXPECT_NE(stub.waitfor("\"Tab?X\" 2/5"), "");
-    nethostdestroy(&wrong);
-    nethostdestroy(&server);
-}
-
-} // namespace
-
-namespace {
 
 TEST(Master, ADroppedLinkIsReportedOnceAndCountsStop)
 {

@@ -191,7 +191,9 @@ TEST(ServerDialogue, AdvertiseYesSendsTheInfoToTheMasterServer)
             }
         }
         EXPECT_EQ(connectdata, 16u);
-        const uint8_t expected[] = {12, 'B', 'r', 'i', 'c', 'k', 'W', 'a', 'r', 0};
+        // The limit, the name and its NUL, then the server's own game port.
+        const uint8_t expected[] = {12, 'B', 'r', 'i', 'c', 'k', 'W', 'a', 'r', 0,
+                                    uint8_t(run.process.port), uint8_t(run.process.port >> 8)};
         EXPECT_EQ(info, std::vector<uint8_t>(expected, expected + sizeof expected));
         ASSERT_TRUE(serverwaitfor(run.process, FINISHED, 10000));
         EXPECT_NE(run.process.text.find(ADVERTISE_PROMPT + "yes\nConnecting to Master Game Server\nSending server "

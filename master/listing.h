@@ -1,0 +1,10 @@
+#pragma once
+// The list as JSON: {"servers": [...], "players": N}, one object per listed
+// server with its address, port, name, players, limit, map, score (blue,
+// green; empty while unknown), reachable and lastseen (seconds since its link
+// was last heard).
+#include <string>
+
+#include "master/servertable.h"
+
+std::string listingjson(const ServerTable* table);
