@@ -2,6 +2,7 @@
 // skipped, the console's ban, unban and bans, the refusal after a kick, and
 // the file written at each change and read again after a restart.
 #include "fixture.h"
+#include "testfiles.h"
 
 #include <cstdio>
 #include <ctime>
@@ -13,15 +14,8 @@ namespace {
 
 std::string readtext(const std::string& path)
 {
-    std::string text;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        fclose(f);
-    }
-    return text;
+    std::vector<uint8_t> bytes = readfile(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void writetext(const std::string& path, const std::string& text)
