@@ -44,17 +44,16 @@ float* components(Vec3& v)
 // 1 when a frame is due; then now, dt and the clock fields are this frame's.
 int framegate()
 {
-    clocknow();
-    float d = gametime - client.lastframe;
+    float now = clockseconds();
+    float d = now - client.lastframe;
     if (d < 0)
         d = -d;
     if (d < FRAME_SECONDS) {
         sleepbefore(FRAME_SECONDS - d);
         return 0;
     }
-    framedelta = d;
-    client.lastframe = gametime;
-    client.now = gametime;
+    client.lastframe = now;
+    client.now = now;
     client.dt = d;
     client.clockms = int(client.now * 1000);
     return 1;
@@ -90,7 +89,7 @@ int drainnetwork()
 void expiredamage()
 {
     if (float(client.nextdamagecheck) < client.now) {
-        damageexpire();
+        damageexpire(client.now);
         client.nextdamagecheck = int(client.now + 1);
     }
 }

@@ -37,8 +37,11 @@ void intakeevent(ServerTable* table, NetEvent* event, int64_t nowms, uint32_t ti
     case NET_EVENT_RECEIVE:
         if (slot >= 0) {
             if (!table->entries[slot].hasinfo) {
-                if (!tableinfo(table, slot, event->bytes, event->length))
+                int displaced;
+                if (!tableinfo(table, slot, event->bytes, event->length, nowms, &displaced))
                     endlink(table, slot);
+                else if (displaced >= 0)
+                    endlink(table, displaced);
             } else {
                 tablecount(table, slot, event->bytes, event->length);
             }

@@ -1,7 +1,8 @@
 #pragma once
 // Advertisement intake: the events of the master's links applied to the
 // server table. A link must connect with MASTER_CONNECT_DATA, and its first
-// message must be a well-formed MASTER_INFO; anything else ends the link.
+// message must be a well-formed MASTER_INFO; anything else ends the link. A
+// server listed again at the same address and game port ends its old link.
 #include <cstdint>
 
 #include "master/servertable.h"

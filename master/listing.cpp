@@ -21,8 +21,8 @@ std::string listingjson(const ServerTable* table)
                            {"name", e.info.name},
                            {"players", e.players},
                            {"limit", e.info.maxplayers},
-                           {"map", ""},
-                           {"score", nlohmann::json::array()},
+                           {"map", e.map},
+                           {"score", e.scored ? nlohmann::json::array({e.score[0], e.score[1]}) : nlohmann::json::array()},
                            {"reachable", e.reachable != 0},
                            {"lastseen", masterpeersilence(e.peer) / 1000}});
         players += e.players;

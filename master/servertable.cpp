@@ -1,83 +1,116 @@
-// The server table, its free list, the address index and the info queue.
+// The server table, its free list, its indexes and its lists.
 #include "master/servertable.h"
+
+#include <cstdio>
 
 namespace {
 
-int home(uint32_t address)
+int home(uint64_t key)
 {
-    return int((address * 2654435761u) >> (32 - ADDRESS_INDEX_BITS));
+    return int((key * 0x9E3779B97F4A7C15ull) >> (64 - INDEX_BITS));
 }
 
-int next(int place)
+int nextplace(int place)
 {
-    return (place + 1) & (ADDRESS_INDEX_SIZE - 1);
+    return (place + 1) & (INDEX_SIZE - 1);
 }
 
-// The place of address, or the empty place where it would go.
-int findaddress(const ServerTable* table, uint32_t address)
+// The place of key, or the empty place where it would go.
+int indexfind(const KeyIndex* index, uint64_t key)
 {
-    int place = home(address);
-    while (table->addresses[place].links && table->addresses[place].address != address)
-        place = next(place);
+    int place = home(key);
+    while (index->places[place].value && index->places[place].key != key)
+        place = nextplace(place);
     return place;
 }
 
-// Empties a place and moves later entries of the same run back into the
-// gap, so that every address stays reachable from its home.
-void clearplace(ServerTable* table, int gap)
+int32_t indexget(const KeyIndex* index, uint64_t key)
 {
-    table->addresses[gap].links = 0;
-    for (int place = next(gap); table->addresses[place].links; place = next(place)) {
-        int want = home(table->addresses[place].address);
+    return index->places[indexfind(index, key)].value;
+}
+
+// Sets the value of key; 0 removes it, moving later entries of the same run
+// back into the gap so that every key stays reachable from its home.
+void indexset(KeyIndex* index, uint64_t key, int32_t value)
+{
+    int gap = indexfind(index, key);
+    index->places[gap] = {key, value};
+    if (value)
+        return;
+    for (int place = nextplace(gap); index->places[place].value; place = nextplace(place)) {
+        int want = home(index->places[place].key);
         // The entry may move into the gap when its home does not lie in the
         // cyclic range (gap, place].
         bool between = gap < place ? (want > gap && want <= place) : (want > gap || want <= place);
         if (!between) {
-            table->addresses[gap] = table->addresses[place];
-            table->addresses[place].links = 0;
+            index->places[gap] = index->places[place];
+            index->places[place].value = 0;
             gap = place;
         }
     }
 }
 
-void waitappend(ServerTable* table, int slot)
+uint64_t endpoint(uint32_t address, uint16_t port)
 {
-    ServerEntry& e = table->entries[slot];
-    e.waitprev = table->waitlast;
-    e.waitnext = -1;
-    if (table->waitlast >= 0)
-        table->entries[table->waitlast].waitnext = slot;
-    else
-        table->waitfirst = slot;
-    table->waitlast = slot;
+    return uint64_t(address) << 16 | port;
 }
 
-void waitunlink(ServerTable* table, int slot)
+void append(ServerTable* table, EntryList* list, int slot)
 {
-    ServerEntry& e = table->entries[slot];
-    if (e.waitprev >= 0)
-        table->entries[e.waitprev].waitnext = e.waitnext;
+    EntryLinks& l = table->entries[slot].waiting;
+    l.prev = list->last;
+    l.next = -1;
+    if (list->last >= 0)
+        table->entries[list->last].waiting.next = slot;
     else
-        table->waitfirst = e.waitnext;
-    if (e.waitnext >= 0)
-        table->entries[e.waitnext].waitprev = e.waitprev;
+        list->first = slot;
+    list->last = slot;
+}
+
+void prepend(ServerTable* table, EntryList* list, int slot)
+{
+    EntryLinks& l = table->entries[slot].waiting;
+    l.prev = -1;
+    l.next = list->first;
+    if (list->first >= 0)
+        table->entries[list->first].waiting.prev = slot;
     else
-        table->waitlast = e.waitprev;
-    e.waitprev = e.waitnext = -1;
+        list->last = slot;
+    list->first = slot;
+}
+
+void unlink(ServerTable* table, EntryList* list, int slot)
+{
+    EntryLinks& l = table->entries[slot].waiting;
+    if (l.prev >= 0)
+        table->entries[l.prev].waiting.next = l.next;
+    else
+        list->first = l.next;
+    if (l.next >= 0)
+        table->entries[l.next].waiting.prev = l.prev;
+    else
+        list->last = l.prev;
+    l = {-1, -1};
 }
 
 } // namespace
 
 void tablereset(ServerTable* table)
 {
-    for (int i = 0; i < MASTER_MAX_SERVERS; i++)
-        table->entries[i] = {nullptr, 0, 0, {}, 0, 0, 0, i + 1 < MASTER_MAX_SERVERS ? i + 1 : -1, -1, -1};
+    for (int i = 0; i < MASTER_MAX_SERVERS; i++) {
+        table->entries[i] = {};
+        table->entries[i].nextfree = i + 1 < MASTER_MAX_SERVERS ? i + 1 : -1;
+        table->entries[i].waiting = {-1, -1};
+    }
     table->firstfree = 0;
     table->used = 0;
     table->listed = 0;
-    for (AddressCount& a : table->addresses)
-        a = {0, 0};
-    table->waitfirst = table->waitlast = -1;
+    for (IndexPlace& p : table->addresses.places)
+        p = {0, 0};
+    for (IndexPlace& p : table->endpoints.places)
+        p = {0, 0};
+    table->waiting = {-1, -1};
+    table->probes = {-1, -1};
     table->changes++;
 }
 
@@ -85,17 +118,21 @@ TableRefusal tableadd(ServerTable* table, NetPeer* peer, uint32_t address, int64
 {
     if (table->firstfree < 0)
         return TABLE_FULL;
-    int place = findaddress(table, address);
-    if (table->addresses[place].links >= MASTER_SERVERS_PER_ADDRESS)
+    int32_t links = indexget(&table->addresses, address);
+    if (links >= MASTER_SERVERS_PER_ADDRESS)
         return TABLE_ADDRESS_FULL;
-    table->addresses[place].address = address;
-    table->addresses[place].links++;
+    indexset(&table->addresses, address, links + 1);
     int s = table->firstfree;
     ServerEntry& e = table->entries[s];
     table->firstfree = e.nextfree;
-    e = {peer, address, 0, {}, 0, 0, nowms, -1, -1, -1};
+    e = {};
+    e.peer = peer;
+    e.address = address;
+    e.joinedms = nowms;
+    e.nextfree = -1;
+    e.waiting = {-1, -1};
     table->used++;
-    waitappend(table, s);
+    append(table, &table->waiting, s);
     *slot = s;
     return TABLE_OK;
 }
@@ -105,14 +142,14 @@ void tableremove(ServerTable* table, int slot)
     ServerEntry& e = table->entries[slot];
     if (!e.peer)
         return;
-    int place = findaddress(table, e.address);
-    if (--table->addresses[place].links == 0)
-        clearplace(table, place);
+    indexset(&table->addresses, e.address, indexget(&table->addresses, e.address) - 1);
     if (e.hasinfo) {
+        indexset(&table->endpoints, endpoint(e.address, e.info.port), 0);
+        unlink(table, &table->probes, slot);
         table->listed--;
         table->changes++;
     } else {
-        waitunlink(table, slot);
+        unlink(table, &table->waiting, slot);
     }
     e.peer = nullptr;
     e.hasinfo = 0;
@@ -121,14 +158,29 @@ void tableremove(ServerTable* table, int slot)
     table->used--;
 }
 
-int tableinfo(ServerTable* table, int slot, const uint8_t* bytes, size_t length)
+int tableinfo(ServerTable* table, int slot, const uint8_t* bytes, size_t length, int64_t nowms, int* displaced)
 {
     ServerEntry& e = table->entries[slot];
+    *displaced = -1;
     if (!decodemasterinfo(bytes, length, &e.info))
         return 0;
-    waitunlink(table, slot);
+    uint64_t at = endpoint(e.address, e.info.port);
+    *displaced = indexget(&table->endpoints, at) - 1;
+    if (*displaced >= 0) {
+        // The old entry leaves the index and the lists now; the caller ends its link.
+        ServerEntry& old = table->entries[*displaced];
+        unlink(table, &table->probes, *displaced);
+        old.hasinfo = 0;
+        table->listed--;
+        append(table, &table->waiting, *displaced);
+    }
+    indexset(&table->endpoints, at, slot + 1);
+    unlink(table, &table->waiting, slot);
     e.hasinfo = 1;
     e.players = 0;
+    // Due now, so first: whatever else is due is due by now too.
+    e.probedue = nowms;
+    prepend(table, &table->probes, slot);
     table->listed++;
     table->changes++;
     return 1;
@@ -145,11 +197,48 @@ int tablecount(ServerTable* table, int slot, const uint8_t* bytes, size_t length
 
 int tableoverdue(const ServerTable* table, int64_t nowms)
 {
-    int s = table->waitfirst;
+    int s = table->waiting.first;
     return s >= 0 && nowms - table->entries[s].joinedms >= MASTER_INFO_DEADLINE_MS ? s : -1;
 }
 
 int tableaddresslinks(const ServerTable* table, uint32_t address)
 {
-    return table->addresses[findaddress(table, address)].links;
+    return indexget(&table->addresses, address);
+}
+
+int tablefind(const ServerTable* table, uint32_t address, uint16_t port)
+{
+    return indexget(&table->endpoints, endpoint(address, port)) - 1;
+}
+
+int tableprobedue(const ServerTable* table, int64_t nowms)
+{
+    int s = table->probes.first;
+    return s >= 0 && table->entries[s].probedue <= nowms ? s : -1;
+}
+
+void tableprobed(ServerTable* table, int slot, int64_t nowms, int64_t intervalms)
+{
+    ServerEntry& e = table->entries[slot];
+    unlink(table, &table->probes, slot);
+    append(table, &table->probes, slot);
+    // The first probe of a server finds it unreachable already.
+    if (e.reachable && !e.answered) {
+        e.reachable = 0;
+        table->changes++;
+    }
+    e.answered = 0;
+    e.probedue = nowms + intervalms;
+}
+
+void tableanswered(ServerTable* table, int slot, const char* map, const int score[2])
+{
+    ServerEntry& e = table->entries[slot];
+    e.answered = 1;
+    e.reachable = 1;
+    snprintf(e.map, sizeof e.map, "%s", map);
+    e.score[0] = score[0];
+    e.score[1] = score[1];
+    e.scored = 1;
+    table->changes++;
 }

@@ -4,6 +4,7 @@
 #include "master/web.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <memory>
 #include <mutex>
@@ -15,25 +16,59 @@ namespace {
 
 httplib::Server web;
 std::thread webthread;
+// The list as published, and gzipped once for every reader that takes it so
+// (a browser does: a tenth of the bytes).
+struct PublishedList {
+    std::string json;
+    std::string gzip; // empty when it could not be compressed
+};
 std::mutex listlock;
-std::shared_ptr<const std::string> list = std::make_shared<const std::string>("{\"servers\":[],\"players\":0}");
+std::shared_ptr<const PublishedList> list = std::make_shared<const PublishedList>(PublishedList{"{\"servers\":[],\"players\":0}", ""});
 
-std::shared_ptr<const std::string> currentlist()
+std::shared_ptr<const PublishedList> currentlist()
 {
     std::lock_guard<std::mutex> hold(listlock);
     return list;
+}
+
+std::string gzipped(const std::string& text)
+{
+    z_stream z{};
+    // 15 + 16: a gzip wrapper; level 1, as the list is compressed on the
+    // master loop's thread once a second.
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return "";
+    std::string out(deflateBound(&z, uLong(text.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    int result = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return result == Z_STREAM_END ? out : "";
+}
+
+bool takesgzip(const httplib::Request& req)
+{
+    return req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
 }
 
 } // namespace
 
 uint16_t webstart(uint16_t port)
 {
-    web.Get("/servers.json", [](const httplib::Request&, httplib::Response& res) {
-        std::shared_ptr<const std::string> text = currentlist();
+    web.Get("/servers.json", [](const httplib::Request& req, httplib::Response& res) {
+        std::shared_ptr<const PublishedList> published = currentlist();
+        bool gzip = !published->gzip.empty() && takesgzip(req);
+        const std::string* text = gzip ? &published->gzip : &published->json;
         res.set_header("Access-Control-Allow-Origin", "*");
         res.set_header("Cache-Control", "max-age=1");
+        res.set_header("Vary", "Accept-Encoding");
+        if (gzip)
+            res.set_header("Content-Encoding", "gzip");
         res.set_content_provider(text->size(), "application/json",
-                                 [text](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 [published, text](size_t offset, size_t length, httplib::DataSink& sink) {
                                      return sink.write(text->data() + offset, length);
                                  });
     });
@@ -53,9 +88,10 @@ uint16_t webstart(uint16_t port)
 
 void webpublish(std::string json)
 {
-    auto text = std::make_shared<const std::string>(std::move(json));
+    std::string gzip = gzipped(json);
+    auto published = std::make_shared<const PublishedList>(PublishedList{std::move(json), std::move(gzip)});
     std::lock_guard<std::mutex> hold(listlock);
-    list = std::move(text);
+    list = std::move(published);
 }
 
 void webstop()

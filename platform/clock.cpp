@@ -2,10 +2,12 @@
 
 #include <ctime>
 
+namespace {
+
 int64_t clockstart = 0;
 float clockperiod = 1e-9f;
-float gametime = 0;
-float framedelta = 0;
+
+} // namespace
 
 int64_t clockcounter()
 {
@@ -20,9 +22,9 @@ void clockreset()
     clockstart = clockcounter();
 }
 
-void clocknow()
+float clockseconds()
 {
-    gametime = float(double(clockcounter() - clockstart) * clockperiod);
+    return float(double(clockcounter() - clockstart) * clockperiod);
 }
 
 void sleepms(int milliseconds)

@@ -1,15 +1,11 @@
 #pragma once
 #include <cstdint>
 
-// Game time: seconds since the last clockreset, as a 32-bit float. The map
-// loader resets the clock, so game time restarts at 0 with every map.
-extern int64_t clockstart;   // counter value at the last reset
-extern float clockperiod;    // seconds per counter tick
-extern float gametime;       // set by clocknow
-extern float framedelta;     // seconds covered by the current frame or tick
-
+// Game time: seconds since clockreset, as a 32-bit float. Each program
+// resets it once as it starts; the loops read it once a frame or tick and
+// hand the time on.
 void clockreset();
-void clocknow();
+float clockseconds();
 
 // Monotonic counter in nanoseconds; the counter behind game time.
 int64_t clockcounter();

@@ -35,8 +35,8 @@ int modelvisible(const ModelInstance& instance);
 // 1 and the point where the ray from origin along dir first touches the
 // model's box (the origin itself when inside), or 0.
 int modelboxhit(const float dir[3], const ModelInstance& instance, float out[3], const float origin[3]);
-// Rotates v about axis by framedelta radians (right-handed); a zero axis changes nothing.
-void rotateaboutaxis(const float axis[3], float v[3]);
+// Rotates v about axis by angle radians (right-handed); a zero axis changes nothing.
+void rotateaboutaxis(const float axis[3], float angle, float v[3]);
 // Rotates three vectors together: a turns A and B about C, b turns B and C
 // about A, c turns A and C about B.
 void rotateaxes(float A[3], float B[3], float C[3], float a, float b, float c);

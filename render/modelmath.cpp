@@ -2,7 +2,6 @@
 // the two orientation helpers. All in 32-bit floats.
 #include <cmath>
 
-#include "platform/clock.h"
 #include "render/kv6.h"
 #include "render/vec3math.h"
 
@@ -97,14 +96,14 @@ int modelboxhit(const float dir[3], const ModelInstance& instance, float out[3],
     return 1;
 }
 
-void rotateaboutaxis(const float axis[3], float v[3])
+void rotateaboutaxis(const float axis[3], float angle, float v[3])
 {
     float len2 = dot3(axis, axis);
     if (!(len2 > 0))
         return;
     float inv = 1.0f / std::sqrt(len2);
     float nx = axis[0] * inv, ny = axis[1] * inv, nz = axis[2] * inv;
-    float c = std::cos(framedelta), s = std::sin(framedelta), t = 1.0f - c;
+    float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
     float x = v[0], y = v[1], z = v[2];
     v[0] = x * (c + t * nx * nx) + y * (t * nx * ny - s * nz) + z * (t * nx * nz + s * ny);
     v[1] = x * (t * ny * nx + s * nz) + y * (c + t * ny * ny) + z * (t * ny * nz - s * nx);

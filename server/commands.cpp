@@ -2,6 +2,7 @@
 
 #include "server/bans.h"
 #include "server/players.h"
+#include "server/savemap.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
 
@@ -117,6 +118,14 @@ int runline()
     }
     if (strcmp(line, "quit") == 0)
         return CONSOLE_QUIT;
+    if (strncmp(line, "savemap ", 8) == 0) {
+        char reply[128];
+        savemap(line + 8, reply, sizeof reply);
+        printf("\n%s\n", reply);
+        fflush(stdout);
+        line[0] = 0;
+        return CONSOLE_CONTINUE;
+    }
     if (strcmp(line, "ticks") == 0) {
         // The fewest since the last look: a later look shows only what came after.
         printf("\nTicks: %d in the last second, at least %d a second, %lld in all\n", server.secondticks,

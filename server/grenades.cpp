@@ -35,7 +35,8 @@ void explode(const Grenade& g)
 
 void grenadeadd(int owner, float fuse)
 {
-    if (server.grenadecount < MAX_GRENADES && grenadethrow(owner, fuse, &server.grenades[server.grenadecount]))
+    if (server.grenadecount < MAX_GRENADES &&
+        grenadethrow(owner, fuse, server.now, &server.grenades[server.grenadecount]))
         server.grenadecount++;
 }
 

@@ -15,13 +15,8 @@ void objectspot(const GameObject& o, int* out)
 
 } // namespace
 
-int sendjoinsequence(int slot)
+GameStateMessage joingamestate(int slot)
 {
-    NetPeer* peer = players[slot].peer;
-    if (sendmap(&server.game, peer) != 0)
-        return -1;
-    static PlayerRecordMessage records[MAX_PLAYERS];
-    int count = collectplayerrecords(players, slot, records);
     GameStateMessage state{};
     state.ownslot = slot;
     state.bluescore = server.teamscore[0];
@@ -36,5 +31,15 @@ int sendjoinsequence(int slot)
     objectspot(server.objects[OBJECT_BLUE_INTEL], state.blueintel);
     objectspot(server.objects[OBJECT_BLUE_BASE], state.bluebase);
     objectspot(server.objects[OBJECT_GREEN_BASE], state.greenbase);
-    return sendgamestate(peer, records, count, state);
+    return state;
+}
+
+int sendjoinsequence(int slot)
+{
+    NetPeer* peer = players[slot].peer;
+    if (sendmap(&server.game, peer) != 0)
+        return -1;
+    static PlayerRecordMessage records[MAX_PLAYERS];
+    int count = collectplayerrecords(players, slot, records);
+    return sendgamestate(peer, records, count, joingamestate(slot));
 }

@@ -5,6 +5,7 @@
 #include "server/budget.h"
 #include "server/chat.h"
 #include "server/commands.h"
+#include "server/demorecord.h"
 #include "platform/console.h"
 #include "server/grenades.h"
 #include "server/receive.h"
@@ -81,7 +82,7 @@ void updateplayers(int64_t second)
                 spawnannounce(i, 0);
             continue;
         }
-        int fall = playermove(i);
+        int fall = playermove(i, server.dt, server.now);
         if (fall > 0)
             damageplayer(i, NO_ATTACKER, fall);
         if (server.newsecond) {
@@ -116,8 +117,6 @@ void counttick()
 void servertick()
 {
     server.previoustick = server.now;
-    gametime = server.now;
-    framedelta = server.dt;
     if (server.master.host && masterservice(&server.master)) {
         printf("%s", MASTER_DISCONNECT_TEXT);
         consolereprint();
@@ -137,10 +136,12 @@ void servertick()
     detachscan();
     detachserverhandle();
     outboxdeliver();
+    demorecordtick();
 }
 
 void servershutdown()
 {
+    demorecordstop();
     if (server.master.peer)
         masterdisconnect(&server.master);
     nethostdestroy(&server.master);
@@ -159,8 +160,7 @@ int serverloop()
             }
             continue;
         }
-        clocknow();
-        float now = gametime;
+        float now = clockseconds();
         float dt = fabsf(now - server.previoustick);
         if (dt < TICK_SECONDS) {
             sleepbefore(TICK_SECONDS - dt);

@@ -2,6 +2,7 @@
 
 #include "net/messages.h"
 #include "net/transport.h"
+#include "server/demorecord.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
 
@@ -130,9 +131,13 @@ void outboxdeliver()
         }
         NetPeer* peers[MAX_PLAYERS];
         int n = 0;
+        uint32_t delivered = 0;
         for (int s = 0; s < MAX_PLAYERS; s++)
-            if ((m.receivers >> s & 1) && players[s].connected && players[s].peer)
+            if ((m.receivers >> s & 1) && players[s].connected && players[s].peer) {
                 peers[n++] = players[s].peer;
+                delivered |= 1u << s;
+            }
         sendmany(peers, n, m.bytes, m.length, m.kind == SEND_RELIABLE);
+        demorecordmessage(delivered, m.bytes, m.length);
     }
 }

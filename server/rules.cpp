@@ -1,6 +1,7 @@
 #include "server/rules.h"
 
 #include "net/messages.h"
+#include "server/demorecord.h"
 #include "server/outbox.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
@@ -70,6 +71,7 @@ int needsrestock(const PlayerState& p)
 
 void win(int capturer)
 {
+    demoroundwon();
     placeobjectives();
     ObjectiveMessage m{};
     m.code = OBJ_CAPTURE;

@@ -23,6 +23,7 @@ struct ServerState {
     NetHost master; // the master link; no host when not advertising
     int maxplayers;
     char servername[32];
+    char mapname[32]; // as asked for at start-up; "gen" for a generated world
     int caplimit;
     uint16_t port; // the game port, config.ini key "port"
     uint32_t releasevalue;

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/console.h"
+#include "server/demorecord.h"
 #include "server/loop.h"
 #include "server/rules.h"
 #include "server/serverstate.h"
@@ -63,6 +64,7 @@ int choosemap()
             return -1;
         char name[32];
         takename(answer, name);
+        snprintf(server.mapname, sizeof server.mapname, "%s", name);
         if (strcmp(name, "gen") == 0) {
             printf("Generating Map...\n");
             fflush(stdout);
@@ -226,6 +228,7 @@ int servermain()
     for (PlayerState& p : players)
         p.connected = 0;
     server.grenadecount = 0;
+    clockreset();
     server.previoustick = -1.0f;
     server.now = 0;
     editreset();
@@ -237,6 +240,7 @@ int servermain()
     resetbookkeeping();
     server.caplimit = readcaplimit();
     server.port = readport();
+    demosettingsread();
     if (netstartup() != 0)
         return -1;
     if (enterprogramfolder() < 0 || readreleasevalue() < 0) {
@@ -254,5 +258,6 @@ int servermain()
     fflush(stdout);
     server.consoleline[0] = 0;
     consolerawmode();
+    demorecordstart();
     return serverloop();
 }

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "platform/clock.h"
 #include "simulation/player.h"
 #include "simulation/raycast.h"
 #include "world/voxelmap.h"
@@ -30,7 +29,7 @@ bool solidat(const int* v)
 
 } // namespace
 
-int grenadethrow(int player, float fuse, Grenade* out)
+int grenadethrow(int player, float fuse, float now, Grenade* out)
 {
     if (unsigned(player) >= unsigned(MAX_PLAYERS))
         return 0;
@@ -39,7 +38,7 @@ int grenadethrow(int player, float fuse, Grenade* out)
         out->pos[a] = p.eye[a];
         out->vel[a] = p.forward[a] + p.vel[a];
     }
-    out->explodeat = gametime + fuse;
+    out->explodeat = now + fuse;
     out->owner = player;
     return 1;
 }

@@ -19,7 +19,7 @@ struct Grenade {
 // A grenade leaving player's eye along its look direction plus its own
 // velocity, exploding fuse seconds after the current game time. 0 when player
 // is not a slot number.
-int grenadethrow(int player, float fuse, Grenade* out);
+int grenadethrow(int player, float fuse, float now, Grenade* out);
 
 // One flight step of dt seconds: 1 if it bounced (back to its last free
 // position, the crossed axis reflected, all speed times 0.36), else 0.

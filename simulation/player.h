@@ -81,10 +81,10 @@ void playerrestock(int slot);
 void playersetlook(int slot, const float forward[3]);
 void playersetteammodels(int slot, int team);
 void playersetheldmodel(int slot, int tool);
-// One physics step with framedelta and gametime: 0 nothing, -1 landed (sound
-// only), n >= 1 landed hard with n fall damage.
-int playermove(int slot);
-void playerclipmove(int slot);
+// One physics step of dt seconds ending at game time now: 0 nothing, -1
+// landed (sound only), n >= 1 landed hard with n fall damage.
+int playermove(int slot, float dt, float now);
+void playerclipmove(int slot, float dt, float now);
 // 1 if the player may stand up (and does), 0 without head room.
 int playertryuncrouch(int slot);
 // Crouch flag changes from input: turning on lowers the body unless airborne;

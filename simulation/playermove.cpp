@@ -1,7 +1,6 @@
 // The movement step: a 0.9 x 0.9 box, 2.7 tall standing and 1.8 crouched,
 // moved axis by axis against the world at a few probe points. It climbs one
 // voxel when walking into a ledge and reports hard landings as fall damage.
-#include "platform/clock.h"
 #include "simulation/player.h"
 #include "world/voxelmap.h"
 
@@ -41,12 +40,12 @@ bool cornersolid(const PlayerState& p, float z)
 
 } // namespace
 
-void playerclipmove(int slot)
+void playerclipmove(int slot, float dt, float now)
 {
     if (unsigned(slot) >= unsigned(MAX_PLAYERS))
         return;
     PlayerState& p = players[slot];
-    float s = framedelta * 32.0f;
+    float s = dt * 32.0f;
     float a = p.crouch ? 0.45f : 0.9f; // pos.z to the middle of the body
     float b = p.crouch ? 0.9f : 1.35f; // middle of the body to the soles
     bool maystepup = !p.crouch && p.forward[2] < 0.5f;
@@ -83,7 +82,7 @@ void playerclipmove(int slot)
     if (climbed) {
         p.vel[0] *= 0.5f;
         p.vel[1] *= 0.5f;
-        p.lastclimb = gametime;
+        p.lastclimb = now;
         zb -= 1.0f;
         zt = zb - 1.35f; // top of the head after rising one voxel
     } else {
@@ -104,17 +103,16 @@ void playerclipmove(int slot)
     p.eye[0] = p.pos[0];
     p.eye[1] = p.pos[1];
     p.eye[2] = p.pos[2];
-    float d = p.lastclimb - gametime;
+    float d = p.lastclimb - now;
     if (d > -0.25f)
         p.eye[2] += (d + 0.25f) * 4.0f; // the camera follows a step-up over 0.25 s
 }
 
-int playermove(int slot)
+int playermove(int slot, float dt, float now)
 {
     if (unsigned(slot) >= unsigned(MAX_PLAYERS))
         return 0;
     PlayerState& p = players[slot];
-    float dt = framedelta;
     if (p.jump) {
         p.jump = 0;
         p.vel[2] = -0.36f;
@@ -155,7 +153,7 @@ int playermove(int slot)
     p.vel[1] /= f;
     float v = p.vel[2];
 
-    playerclipmove(slot);
+    playerclipmove(slot, dt, now);
 
     if (p.vel[2] != 0 || v <= 0.24f)
         return 0;

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "platform/clock.h"
 #include "world/voxelmap.h"
 
 DamageRing damagering;
@@ -42,11 +41,10 @@ void dropmark(int i)
 
 } // namespace
 
-int damagehit(int x, int y, int z)
+int damagehit(int x, int y, int z, float now)
 {
     if (z >= MAP_DEPTH - 2)
         return 0; // the two lowest layers take no damage
-    float now = gametime;
     for (int i = 0; i < damagering.count; i++) {
         DamageMark& mark = markat(i);
         if (mark.x != x || mark.y != y || mark.z != z)
@@ -73,9 +71,8 @@ int damagehit(int x, int y, int z)
     return 0;
 }
 
-void damageexpire()
+void damageexpire(float now)
 {
-    float now = gametime;
     // A drop moves the oldest mark, already looked at, into slot i and the
     // marks after it down by one: the same index is looked at again. (Moving
     // on would skip a mark each time, and a ring of marks expiring together

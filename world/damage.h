@@ -26,8 +26,8 @@ extern DamageRing damagering;
 void damagereset();
 
 // Records one hit at game time now; 1 exactly when it is the block's third.
-int damagehit(int x, int y, int z);
+int damagehit(int x, int y, int z, float now);
 // Restores and drops the marks whose time is up; called about once a second.
-void damageexpire();
+void damageexpire(float now);
 // Drops the mark of a voxel without restoring its colour (a block is built there).
 void damageforget(int x, int y, int z);

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
 #include "world/detach.h"
 #include "world/edit.h"
 #include "world/voxelmap.h"
@@ -264,9 +263,6 @@ void mapload()
         for (int x = 0; x < MAP_SIZE; x++)
             mapshadecolumn(x, y);
     detachclear();
-    clockreset();
-    clocknow();
-    framedelta = 0;
 }
 
 int mapsave(FILE* stream)

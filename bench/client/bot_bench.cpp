@@ -21,8 +21,8 @@ namespace {
 
 void settime(float now)
 {
-    client.now = gametime = now;
-    client.dt = framedelta = 1.0f / 60;
+    client.now = now;
+    client.dt = 1.0f / 60;
     client.clockms = int(now * 1000);
 }
 

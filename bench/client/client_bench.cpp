@@ -118,8 +118,7 @@ void BM_ClientFrame(benchmark::State& state)
             usleep(12000);
             state.ResumeTiming();
         }
-        clocknow();
-        client.lastframe = gametime - 0.02f; // a frame is due
+        client.lastframe = clockseconds() - 0.02f; // a frame is due
         clientframe();
     }
     setrenderthreads(1);

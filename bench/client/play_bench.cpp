@@ -29,8 +29,8 @@ constexpr int GROUND = 40;
 
 void settime(float now)
 {
-    client.now = gametime = now;
-    client.dt = framedelta = 1.0f / 60;
+    client.now = now;
+    client.dt = 1.0f / 60;
     client.clockms = int(now * 1000);
 }
 

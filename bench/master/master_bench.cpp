@@ -35,13 +35,15 @@ void BM_TableRegisterAndExpire(benchmark::State& state)
 {
     auto table = std::make_unique<ServerTable>();
     tablereset(table.get());
-    const std::string info("\x10" "Some Server 12\0\x39\x30", 18);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(info.data());
+    // Each server of one address on a game port of its own.
+    uint8_t bytes[MASTER_INFO_MAX_BYTES];
+    auto info = [&](int i) { return encodemasterinfo(MasterInfo{16, uint16_t(1 + i % 60000), "Some Server 12"}, bytes); };
+    int displaced;
     const int kept = 10000;
     std::vector<int> ring(kept);
     for (int i = 0; i < kept; i++) {
         tableadd(table.get(), fakepeer(i), uint32_t(i / MASTER_SERVERS_PER_ADDRESS), 0, &ring[i]);
-        tableinfo(table.get(), ring[i], bytes, info.size());
+        tableinfo(table.get(), ring[i], bytes, info(i), 0, &displaced);
     }
     int oldest = 0;
     uint32_t address = kept;
@@ -49,7 +51,7 @@ void BM_TableRegisterAndExpire(benchmark::State& state)
         tableremove(table.get(), ring[oldest]);
         int slot;
         tableadd(table.get(), fakepeer(oldest), address++ / MASTER_SERVERS_PER_ADDRESS, 0, &slot);
-        tableinfo(table.get(), slot, bytes, info.size());
+        tableinfo(table.get(), slot, bytes, info(int(address)), 0, &displaced);
         ring[oldest] = slot;
         oldest = (oldest + 1) % kept;
     }
@@ -198,13 +200,19 @@ void BM_ServersJsonTenThousandWithWrk(benchmark::State& state)
         }
     }
     long fullkib = residentkib(master);
-    std::string report;
+    // The plain list, and the list gzipped as browsers ask for it.
+    std::string report, gzipreport;
+    const std::string wrk = "wrk -t2 -c16 -d5s http://127.0.0.1:" + std::to_string(http) + "/servers.json";
     for (auto _ : state) {
-        report = run("wrk -t2 -c16 -d5s http://127.0.0.1:" + std::to_string(http) + "/servers.json 2>&1");
+        report = run(wrk + " 2>&1");
+        gzipreport = run(wrk + " -H 'Accept-Encoding: gzip' 2>&1");
     }
-    double persecond = 0;
-    if (const char* at = strstr(report.c_str(), "Requests/sec:"))
-        persecond = atof(at + strlen("Requests/sec:"));
+    auto rate = [](const std::string& text) {
+        const char* at = strstr(text.c_str(), "Requests/sec:");
+        return at ? atof(at + strlen("Requests/sec:")) : 0.0;
+    };
+    double persecond = rate(report);
+    state.counters["gzip_requests_per_second"] = rate(gzipreport);
     state.counters["servers_listed"] = double(listed);
     state.counters["requests_per_second"] = persecond;
     state.counters["response_bytes"] = double(bytes);

@@ -35,13 +35,13 @@ constexpr uint32_t LOOPBACK = 0x0100007F; // 127.0.0.1 in network byte order
     int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 1);
     for (;;) {
-        clocknow();
-        float dt = fabsf(gametime - server.previoustick);
+        float now = clockseconds();
+        float dt = fabsf(now - server.previoustick);
         if (dt < 1.0f / 60.0f) {
             sleepms(1);
             continue;
         }
-        server.now = gametime;
+        server.now = now;
         server.dt = dt;
         servertick();
     }

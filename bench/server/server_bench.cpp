@@ -92,7 +92,7 @@ void tickfullserver(benchmark::State& state, int everytickanewsecond)
     server.grenadecount = 0;
     for (int g = 0; g < MAX_GRENADES; g++) {
         Grenade& n = server.grenades[server.grenadecount];
-        if (grenadethrow(g, 1e9f, &n))
+        if (grenadethrow(g, 1e9f, 0, &n))
             server.grenadecount++;
     }
     server.now = 0;

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include "mapfixture.h"
-#include "platform/clock.h"
 #include "simulation/player.h"
 #include "simulation/raycast.h"
 #include "simulation/weapons.h"
@@ -13,14 +12,12 @@ namespace {
 void BM_playermove_flat(benchmark::State& state)
 {
     loadflatmap(40);
-    framedelta = 1.0f / 60;
-    gametime = 1;
     playerinit(0, TOOL_GUN, WEAPON_SEMI, 0, 0, SPAWN_BLOCK_COLOR, "bench");
     playerspawn(0, 100, 100);
     PlayerState& p = players[0];
     p.moveforward = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(playermove(0));
+        benchmark::DoNotOptimize(playermove(0, 1.0f / 60, 1));
         if (p.pos[0] > 400)
             p.pos[0] = 100; // stay on open ground
     }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "client/hud/hudparts.h"
-#include "client/play/control.h"
 #include "client/view/models.h"
 #include "platform/input.h"
 #include "render/draw2d.h"
@@ -218,8 +217,6 @@ void drawfirstperson(const PlayerState& self)
         drawtoolbar(self);
         float w = (client.toolreadyat - client.now) * 0.5f;
         base = {w, w, 0};
-    } else {
-        sendtoolstate();
     }
     drawheldtool(self, base);
 }

@@ -170,7 +170,9 @@ void keystep()
 void handlekeys()
 {
     keystep();
+    sendtoolstate();
     forgettaps();
+    client.usedlast = 0;
 }
 
 void sendinputs()

@@ -8,7 +8,8 @@ void handlekeys();
 // Shift and W, A, S, D, and the messages that tell the server of changes
 // (part of handlekeys). Mouse look is part of the player update.
 void sendinputs();
-// The tool and colour messages (from the HUD step).
+// The tool or colour choice, once its switch delay is over, to the player
+// record and the server (part of handlekeys, for the client and the bot).
 void sendtoolstate();
 // End of the key step: taps of the control keys and buttons have been seen.
 // Keys held on stay held.

@@ -30,7 +30,7 @@ void bodysounds(int h)
     PlayerState& p = players[h];
     if (p.jump)
         playercue(h, p.wading ? "wav/waterjump.wav" : "wav/jump.wav", -500);
-    int landed = playermove(h);
+    int landed = playermove(h, client.dt, client.now);
     if (landed != 0) {
         playercue(h, p.wading ? "wav/waterland.wav" : "wav/land.wav", -500);
         if (landed > 0)
@@ -101,9 +101,9 @@ void updatedead(int h)
     }
     if (islocal(h)) {
         const float* axis = &client.tumbleaxis.x;
-        rotateaboutaxis(axis, p.right);
-        rotateaboutaxis(axis, p.down);
-        rotateaboutaxis(axis, p.forward);
+        rotateaboutaxis(axis, client.dt, p.right);
+        rotateaboutaxis(axis, client.dt, p.down);
+        rotateaboutaxis(axis, client.dt, p.forward);
     }
 }
 

@@ -12,7 +12,6 @@
 #include "client/view/models.h"
 #include "client/view/particles.h"
 #include "net/protocol.h"
-#include "platform/input.h"
 #include "platform/sound.h"
 #include "render/kv6.h"
 #include "simulation/weapons.h"
@@ -143,7 +142,7 @@ void fireshot(int h)
     if (local) {
         localrecoil(p);
         if (p.clipammo-- == 1 && p.reserveammo == 0)
-            mousewheel = -1;
+            client.usedlast = 1;
         playsound2d(sound, -1000);
         float amount = weaponfloat(p.weapon, WEAPON_SPREAD);
         spread(d, client.aiming ? amount : 4 * amount);
@@ -168,7 +167,7 @@ void fireshot(int h)
         playsound3d("wav/hitground.wav", 0, &face.x);
         spawnparticles(face, 0.25f, *wall.slot, 4);
         flight = walldistance;
-        if (local && damagehit(wall.x, wall.y, wall.z))
+        if (local && damagehit(wall.x, wall.y, wall.z, client.now))
             sendblockaction(BLOCK_REMOVE_ONE, wall.x, wall.y, wall.z);
     }
     addtracer(p, d, flight);

@@ -12,7 +12,6 @@
 #include "client/view/effects.h"
 #include "client/view/particles.h"
 #include "net/protocol.h"
-#include "platform/input.h"
 #include "platform/sound.h"
 #include "simulation/grenade.h"
 #include "simulation/weapons.h"
@@ -22,11 +21,11 @@ namespace {
 
 constexpr int MAX_BLOCKS = 50;
 
-// After the last of something is used the wheel turns back, so the key
-// step moves the tool choice on in the same frame.
+// After the last of something is used the tool choice turns back in the
+// key step of the same frame.
 void usedlast()
 {
-    mousewheel = -1;
+    client.usedlast = 1;
 }
 
 void spade(int h, float& t)
@@ -62,7 +61,7 @@ void pickaxe(int h, float& t)
         return;
     }
     spawnparticles(face, 0.25f, *hit.slot, 2);
-    if (islocal(h) && damagehit(hit.x, hit.y, hit.z)) {
+    if (islocal(h) && damagehit(hit.x, hit.y, hit.z, client.now)) {
         sendblockaction(BLOCK_REMOVE_ONE, hit.x, hit.y, hit.z);
         if (p.blocks < MAX_BLOCKS)
             p.blocks++;

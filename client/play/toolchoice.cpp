@@ -61,9 +61,11 @@ void choosetool()
 {
     PlayerState& p = *localstate();
     int tool = client.tool;
-    if (mousewheel < 0) {
+    // The last of something used this frame turns the choice back, as the wheel does.
+    int turn = client.usedlast ? -1 : mousewheel;
+    if (turn < 0) {
         tool = nexttool(p, tool, -1);
-    } else if (mousewheel > 0) {
+    } else if (turn > 0) {
         tool = nexttool(p, tool, 1);
     } else {
         for (int k = 0; k < TOOL_COUNT; k++) {

@@ -55,6 +55,7 @@ struct ClientState {
     int teammenu, weaponmenu;
     int tool;
     float toolreadyat;
+    int usedlast; // the last round, block or grenade went this frame: the tool choice turns back
     float reloaddoneat;
     int aiming;
     int chosencolour; // 0xRRGGBB, the colour picked in the palette or the world

@@ -68,8 +68,7 @@ void enterworld(const DownloadResult& result)
     placeobject(OBJECT_GREEN_BASE, s.greenbase);
     readplayername(client.name, sizeof client.name);
 
-    clocknow();
-    client.now = gametime;
+    client.now = clockseconds();
     client.nextposition = client.now + 1.0f;
     client.nextorientation = client.now + 0.1f;
     playsound2d("wav/intro.wav", 0);

@@ -17,6 +17,7 @@
 #include "net/connection.h"
 #include "net/gameport.h"
 #include "net/release.h"
+#include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/fatal.h"
 #include "platform/window.h"
@@ -70,6 +71,7 @@ void enterprogramfolder(const char* exepath)
 // the socket layer: what the client and the bot share before connecting.
 int startgamecore(const ClientSettings& settings)
 {
+    clockreset();
     xres = settings.xres;
     yres = settings.yres;
     client.volume = settings.volume;

@@ -104,9 +104,9 @@ void updatechunk(int index)
         playsound3d("wav/bounce.wav", -300, v3(o.place.pos));
         o.timer -= CHUNK_BOUNCE_COST;
     }
-    rotateaboutaxis(v3(o.spin), v3(o.place.xaxis));
-    rotateaboutaxis(v3(o.spin), v3(o.place.yaxis));
-    rotateaboutaxis(v3(o.spin), v3(o.place.zaxis));
+    rotateaboutaxis(v3(o.spin), client.dt, v3(o.place.xaxis));
+    rotateaboutaxis(v3(o.spin), client.dt, v3(o.place.yaxis));
+    rotateaboutaxis(v3(o.spin), client.dt, v3(o.place.zaxis));
 }
 
 } // namespace

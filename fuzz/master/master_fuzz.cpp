@@ -57,22 +57,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += length;
         ServerEntry& e = table->entries[slot[link]];
         bool end = length == 0;
+        int displaced = -1;
         if (!end && !e.hasinfo)
-            end = !tableinfo(table.get(), slot[link], bytes, length);
+            end = !tableinfo(table.get(), slot[link], bytes, length, int64_t(turn), &displaced);
         else if (!end)
             tablecount(table.get(), slot[link], bytes, length);
-        if (end) {
-            NetPeer* peer = e.peer;
-            tableremove(table.get(), slot[link]);
-            check(tableadd(table.get(), peer, uint32_t(link % 2), int64_t(turn), &slot[link]) == TABLE_OK,
+        // A link ends, or loses its place to another of the same address and
+        // port, and connects again.
+        for (int i = 0; i < LINKS; i++) {
+            if (!(i == link && end) && slot[i] != displaced)
+                continue;
+            NetPeer* peer = table->entries[slot[i]].peer;
+            tableremove(table.get(), slot[i]);
+            check(tableadd(table.get(), peer, uint32_t(i % 2), int64_t(turn), &slot[i]) == TABLE_OK,
                   "a link refused after its entry was freed");
         }
+        while (tableprobedue(table.get(), int64_t(turn)) >= 0)
+            tableprobed(table.get(), tableprobedue(table.get(), int64_t(turn)), int64_t(turn), 3);
         int listed = 0;
         for (int i = 0; i < LINKS; i++) {
             checkentry(table->entries[slot[i]]);
             listed += table->entries[slot[i]].hasinfo;
         }
         check(listed == table->listed && table->used == LINKS, "the counts disagree with the entries");
+        for (int i = 0; i < LINKS; i++) {
+            const ServerEntry& x = table->entries[slot[i]];
+            check(!x.hasinfo || tablefind(table.get(), x.address, x.info.port) == slot[i],
+                  "a listed server missing from the endpoint index");
+        }
         check(tableaddresslinks(table.get(), 0) == 2 && tableaddresslinks(table.get(), 1) == 2,
               "the address index lost a link");
     }

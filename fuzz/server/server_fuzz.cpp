@@ -13,7 +13,6 @@
 
 #include "mapfixture.h"
 #include "net/messages.h"
-#include "platform/clock.h"
 #include "server/grenades.h"
 #include "server/outbox.h"
 #include "server/receive.h"
@@ -71,13 +70,11 @@ void startgame()
 void tick()
 {
     server.now += TICK;
-    gametime = server.now;
-    framedelta = TICK;
     for (int slot = 0; slot < MAX_PLAYERS; slot++) {
         PlayerState& p = players[slot];
         if (!p.connected || p.team < 0 || !p.alive)
             continue;
-        int fall = playermove(slot);
+        int fall = playermove(slot, TICK, server.now);
         if (fall > 0)
             damageplayer(slot, NO_ATTACKER, fall);
         if (p.alive)

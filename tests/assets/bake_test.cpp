@@ -3,30 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "testfiles.h"
 #include "tests/assets/assetfiles.h"
 #include "tools/bake/modelsource.h"
 
 namespace {
 
 const char* const FOLDERS[] = {"kv6", "png", "wav"};
-
-std::vector<std::string> listfolder(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(path.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string bakeinto(const std::string& folder)
 {
@@ -43,8 +30,8 @@ TEST(Bake, TwoRunsAndTheBuildsOutputAreByteIdentical)
     std::string first = bakeinto(base + "-a"), second = bakeinto(base + "-b");
     size_t files = 0;
     for (const char* folder : FOLDERS) {
-        std::vector<std::string> names = listfolder(first + "/" + folder);
-        EXPECT_EQ(names, listfolder(second + "/" + folder));
+        std::vector<std::string> names = filesinfolder(first + "/" + folder);
+        EXPECT_EQ(names, filesinfolder(second + "/" + folder));
         for (const std::string& name : names) {
             std::string relative = std::string(folder) + "/" + name;
             std::vector<uint8_t> a = readfile(first + "/" + relative);

@@ -70,7 +70,13 @@ void readgamelog(TestClient& c, GameLog& log)
         case MSG_TOOL: {
             ToolMessage t;
             if (decodetoolrelay(bytes, n, &t) && t.slot >= 0 && t.slot < 32)
-                log.players[t.slot].tool = t.tool;
+                log.players[t.slot].tool = log.players[t.slot].relayedtool = t.tool;
+            break;
+        }
+        case MSG_BLOCKCOLOR: {
+            BlockColorMessage c;
+            if (decodeblockcolorrelay(bytes, n, &c) && c.slot >= 0 && c.slot < 32)
+                log.players[c.slot].blockcolor = c.color & 0xFFFFFF;
             break;
         }
         case MSG_ACTIONKEYS: {
@@ -88,8 +94,12 @@ void readgamelog(TestClient& c, GameLog& log)
                 log.digs++;
             else if (b.action == BLOCK_REMOVE_BOX3)
                 log.craters.push_back(Crater{b.x, b.y, b.z});
-            else if (b.action == BLOCK_BUILD && b.builder >= 0 && b.builder < 32)
-                log.players[b.builder].builds++;
+            else if (b.action == BLOCK_BUILD && b.builder >= 0 && b.builder < 32) {
+                PlayerLog& p = log.players[b.builder];
+                p.builds++;
+                p.buildtool = p.tool;
+                p.buildcolor = p.blockcolor;
+            }
             break;
         }
         case MSG_KILL: {
@@ -103,8 +113,10 @@ void readgamelog(TestClient& c, GameLog& log)
         }
         case MSG_GRENADE: {
             GrenadeMessage g;
-            if (decodegrenade(bytes, n, &g) && g.slot >= 0 && g.slot < 32)
+            if (decodegrenade(bytes, n, &g) && g.slot >= 0 && g.slot < 32) {
                 log.players[g.slot].grenades++;
+                log.players[g.slot].grenadetool = log.players[g.slot].tool;
+            }
             break;
         }
         case MSG_OBJECTIVE: {

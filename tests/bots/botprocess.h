@@ -35,9 +35,13 @@ struct PlayerLog {
     int alive = 0;
     int spawncolumn[2] = {-1, -1}; // x, y of its last spawn
     int tool = 3; // TOOL_GUN: a spawn hands out the gun
+    int relayedtool = -1; // the last tool change relayed, -1 none
+    int blockcolor = -1;  // the last block colour relayed, -1 none
     int shots = 0; // trigger presses while holding the gun
     int builds = 0;
+    int buildtool = -1, buildcolor = -1; // tool and colour known at its last build
     int grenades = 0;  // grenades thrown (their relays)
+    int grenadetool = -1; // tool known at its last grenade
     int killedby = -1; // slot credited with its last death, -1 none
 };
 struct Crater {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "botgamefixture.h"
 #include "botprocess.h"
 #include "harness.h"
 #include "mapfixture.h"
@@ -34,24 +35,8 @@ void loadwallmap()
     buildbox(WALL_X, 0, 20, WALL_X + 1, MAP_SIZE - 1, 39);
 }
 
-class BotGame : public ::testing::Test {
+class BotGame : public BotGameTest {
 protected:
-    std::string dir;
-    ServerProcess server;
-    BotProcess bots;
-
-    void SetUp() override
-    {
-        std::string missing;
-        if (!endtoendtoolsready(&missing))
-            GTEST_SKIP() << "needs " << missing;
-    }
-    void TearDown() override
-    {
-        serverkill(bots);
-        serverkill(server);
-        EXPECT_TRUE(removeserverfolder(dir));
-    }
     // A game folder with config, the map in memory as "bots", and its server.
     void startserver(const std::string& config, int maxplayers)
     {
@@ -130,6 +115,14 @@ TEST_F(BotGame, BotsJoinMoveDigBuildAndFire)
     EXPECT_GT(log.digs, 0) << "nobody dug through the wall";
     EXPECT_GT(a.builds + b.builds, 0) << "nobody built";
     EXPECT_GT(a.shots + b.shots, 0) << "nobody fired";
+    // The server took each builder's tool and colour choice and told the others.
+    for (const PlayerLog* p : {&a, &b}) {
+        if (!p->builds)
+            continue;
+        SCOPED_TRACE(p->name);
+        EXPECT_EQ(p->buildtool, TOOL_BLOCK) << "the block tool was not relayed before the build";
+        EXPECT_NE(p->buildcolor, -1) << "no block colour was relayed before the build";
+    }
     clientclose(watcher);
     expectworldsequal(2);
 }
@@ -238,12 +231,13 @@ TEST_F(BotGame, BotThrowsAGrenadeAmongEnemiesAndTakesItsGunAgain)
                                          << "), not between the enemies at y " << crossing;
     EXPECT_EQ(log.players[targets[0]].killedby, bot) << "the grenade did not kill Target1";
     EXPECT_EQ(log.players[targets[1]].killedby, bot) << "the grenade did not kill Target2";
-    // The gun again after the throw.
-    for (int waited = 0; waited < 5000 && log.players[bot].tool != TOOL_GUN; waited += 100) {
+    EXPECT_EQ(log.players[bot].grenadetool, TOOL_GRENADE) << "the grenade was thrown with another tool in hand";
+    // The gun again after the throw: a tool change, not a respawn's gun.
+    for (int waited = 0; waited < 5000 && log.players[bot].relayedtool != TOOL_GUN; waited += 100) {
         pumpclients(everybody, 100);
         readgamelog(watcher, log);
     }
-    EXPECT_EQ(log.players[bot].tool, TOOL_GUN) << "Bot1 did not take its gun again";
+    EXPECT_EQ(log.players[bot].relayedtool, TOOL_GUN) << "Bot1 did not take its gun again";
     clientclose(first);
     clientclose(second);
     clientclose(watcher);

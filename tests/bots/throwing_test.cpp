@@ -9,7 +9,6 @@
 #include "client/bot/throwing.h"
 #include "client/session/clientstate.h"
 #include "mapfixture.h"
-#include "platform/clock.h"
 #include "simulation/grenade.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
@@ -85,10 +84,9 @@ Grenade thrown(const ThrowPlan& plan, float pitchoff)
                      std::sin(pitch)};
     playersetlook(THROWER, look);
     p.vel[0] = p.vel[1] = p.vel[2] = 0;
-    gametime = 100;
     Grenade g;
-    EXPECT_TRUE(grenadethrow(THROWER, plan.fuse, &g));
-    for (float now = gametime; !grenadedue(&g, now); now += 1.0f / 60)
+    EXPECT_TRUE(grenadethrow(THROWER, plan.fuse, 100, &g));
+    for (float now = 100; !grenadedue(&g, now); now += 1.0f / 60)
         grenadestep(&g, 1.0f / 60);
     return g;
 }

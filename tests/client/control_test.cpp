@@ -460,6 +460,8 @@ TEST_F(ControlTest, ReloadKeepsWhatTheReserveCannotFill)
     }
 }
 
+// The key step tells the server once the switch delay is over, with or
+// without a frame drawn (the bot draws none).
 TEST_F(ControlTest, ToolMessageGoesBeforeTheColourMessage)
 {
     client.toolreadyat = 0;
@@ -477,14 +479,14 @@ TEST_F(ControlTest, ToolMessageGoesBeforeTheColourMessage)
     EXPECT_EQ(client.chosencolour, int(ColourPalette[4] & 0xFFFFFF));
     client.toolreadyat = changed + 0.5f;
 
-    sendtoolstate();
+    handlekeys();
     EXPECT_TRUE(sent().empty()) << "nothing before the bar is gone";
     settime(changed + 0.5f);
-    sendtoolstate();
+    handlekeys();
     ASSERT_EQ(sentof(MSG_TOOL).size(), 1u);
     EXPECT_TRUE(sentof(MSG_BLOCKCOLOR).empty());
     nextframe();
-    sendtoolstate();
+    handlekeys();
     ASSERT_EQ(sentof(MSG_BLOCKCOLOR).size(), 1u);
 
     uint8_t b[MESSAGE_MAX_BYTES];
@@ -493,8 +495,31 @@ TEST_F(ControlTest, ToolMessageGoesBeforeTheColourMessage)
     n = encodeblockcolor(BlockColorMessage{-1, int(ColourPalette[4] & 0xFFFFFF)}, b);
     EXPECT_EQ(sentof(MSG_BLOCKCOLOR)[0].bytes, std::vector<uint8_t>(b, b + n));
     nextframe();
-    sendtoolstate();
+    handlekeys();
     EXPECT_EQ(sent().size(), 2u) << "nothing left to tell";
+}
+
+TEST_F(ControlTest, AReloadHoldsAColourChangeBackUntilItIsDone)
+{
+    me().clipammo = 1;
+    press(KEY_R);
+    handlekeys();
+    release(KEY_R);
+    ASSERT_NE(client.reloaddoneat, 0);
+    float done = client.reloaddoneat;
+    client.chosencolour = int(me().buildcolor ^ 0x123456);
+    while (client.now + 1.0f / 60 < done) {
+        nextframe();
+        handlekeys();
+    }
+    EXPECT_TRUE(sentof(MSG_BLOCKCOLOR).empty());
+    settime(done);
+    handlekeys();
+    std::vector<SentMessage> told = sentof(MSG_BLOCKCOLOR);
+    ASSERT_EQ(told.size(), 1u);
+    BlockColorMessage colour;
+    ASSERT_TRUE(decodeblockcolor(told[0].bytes.data(), told[0].bytes.size(), &colour));
+    EXPECT_EQ(colour.color, client.chosencolour);
 }
 
 TEST_F(ControlTest, PaletteArrowsWrap)

@@ -136,8 +136,7 @@ protected:
     // Makes the next clientframe due (d seconds after the last one).
     static void framedue(float d = 0.02f)
     {
-        clocknow();
-        client.lastframe = gametime - d;
+        client.lastframe = clockseconds() - d;
     }
 };
 
@@ -149,8 +148,7 @@ TEST_F(Frame, TwoFramesLessThanASixtiethApartChangeNothing)
     clientframe();
     sendservertext(s, "Votecast Over");
 
-    clocknow();
-    client.lastframe = gametime; // the last frame ran just now
+    client.lastframe = clockseconds(); // the last frame ran just now
     std::vector<uint8_t> before(sizeof client + sizeof players);
     memcpy(before.data(), &client, sizeof client);
     memcpy(before.data() + sizeof client, players, sizeof players);

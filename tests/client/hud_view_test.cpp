@@ -109,42 +109,25 @@ void recordsend(const uint8_t* bytes, size_t length, int)
     sent.emplace_back(bytes, bytes + length);
 }
 
-// The tool and colour messages leave from the HUD step, once the tool bar
-// is gone: a switch or a reload holds them back.
-TEST_F(HudView, ToolStateLeavesOnlyOnceTheToolIsReady)
+// Drawing reads the state and writes pixels only: a tool and a colour
+// waiting to be told, before and after the tool bar is gone, stay untold
+// and the player record as it was.
+TEST_F(HudView, DrawingSendsNothingAndKeepsThePlayerRecord)
 {
     setsendobserver(recordsend);
     sent.clear();
     PlayerState& self = players[0];
     self.tool = TOOL_GUN;
     client.tool = TOOL_PICKAXE;
+    client.chosencolour = int(self.buildcolor ^ 0x123456);
     client.toolreadyat = client.now + 0.5f; // just switched
-    drawhud(chooseview());
-    EXPECT_TRUE(sent.empty());
-    client.now += 0.5f;
-    drawhud(chooseview());
-    ASSERT_EQ(sent.size(), 1u);
-    ToolMessage tool;
-    ASSERT_TRUE(decodetool(sent[0].data(), sent[0].size(), &tool));
-    EXPECT_EQ(tool.tool, TOOL_PICKAXE);
-
-    // A 2.5 s reload keeps the colour change back until it is done.
-    sent.clear();
-    client.tool = TOOL_GUN;
-    self.tool = TOOL_GUN;
-    client.chosencolour = 0x123456;
-    client.reloaddoneat = client.toolreadyat = client.now + 2.5f;
-    for (int frame = 0; frame < 149; frame++) {
+    for (int frame = 0; frame < 60; frame++) {
         client.now += 1.0f / 60;
         drawhud(chooseview());
     }
     EXPECT_TRUE(sent.empty());
-    client.now = client.toolreadyat;
-    drawhud(chooseview());
-    ASSERT_EQ(sent.size(), 1u);
-    BlockColorMessage colour;
-    ASSERT_TRUE(decodeblockcolor(sent[0].data(), sent[0].size(), &colour));
-    EXPECT_EQ(colour.color, 0x123456);
+    EXPECT_EQ(self.tool, TOOL_GUN);
+    EXPECT_NE(self.buildcolor, client.chosencolour);
     setsendobserver(nullptr);
 }
 

@@ -8,7 +8,6 @@
 #include "client/session/connection.h"
 #include "client/view/models.h"
 #include "mapfixture.h"
-#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "world/damage.h"
@@ -67,8 +66,8 @@ void PlayFixture::TearDown()
 
 void PlayFixture::settime(float now, float dt)
 {
-    client.now = gametime = now;
-    client.dt = framedelta = dt;
+    client.now = now;
+    client.dt = dt;
     client.clockms = int(now * 1000);
 }
 

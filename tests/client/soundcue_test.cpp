@@ -22,7 +22,6 @@
 #include "client/view/models.h"
 #include "mapfixture.h"
 #include "net/messages.h"
-#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "simulation/player.h"
@@ -90,8 +89,6 @@ void look(int slot, float x, float y, float z)
 // Runs one player update of a frame at the fixture's time step.
 void step()
 {
-    framedelta = client.dt;
-    gametime = client.now;
     updateplayers();
 }
 

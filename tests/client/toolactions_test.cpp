@@ -175,6 +175,7 @@ TEST_F(ToolTest, TheLastBlockTurnsTheToolChoiceAway)
     usewith(TOOL_BLOCK);
     updateplayers();
     EXPECT_EQ(me().blocks, 0);
+    EXPECT_EQ(mousewheel, 0) << "the tool actions leave the platform's input alone";
     handlekeys();
     EXPECT_NE(client.tool, TOOL_BLOCK);
 }
@@ -187,8 +188,12 @@ TEST_F(ToolTest, TheLastCartridgeSwitchesToolsInTheSameFrame)
     updateplayers();
     EXPECT_EQ(me().clipammo, 0);
     EXPECT_EQ(soundcount("wav/semishoot.wav"), 1);
+    EXPECT_EQ(mousewheel, 0) << "the shot leaves the platform's input alone";
     handlekeys();
-    EXPECT_EQ(client.tool, TOOL_BLOCK) << "the wheel turned back from the gun";
+    EXPECT_EQ(client.tool, TOOL_BLOCK) << "the choice turned back from the gun";
+    nextframe();
+    handlekeys();
+    EXPECT_EQ(client.tool, TOOL_BLOCK) << "the turn belongs to the frame of the last shot";
 }
 
 TEST_F(ToolTest, GunFiresAtItsIntervalWithRecoil)

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "mapfixture.h"
-#include "platform/clock.h"
 #include "simulation/grenade.h"
 #include "simulation/player.h"
 #include "simulation/raycast.h"
@@ -100,7 +99,7 @@ TEST(GoldenDigest, WalksWithJumpsClimbsAndFalls)
         playerinit(0, TOOL_GUN, WEAPON_SEMI, walk & 1, 0, SPAWN_BLOCK_COLOR, "walker");
         playerspawn(0, 170 + r.below(60), 170 + r.below(60));
         PlayerState& p = players[0];
-        gametime = 1;
+        float now = 1;
         float yaw = r.unit() * 6.2831853f;
         for (int tick = 0; tick < 600; tick++) { // ten seconds
             if (tick % 30 == 0) {
@@ -114,10 +113,10 @@ TEST(GoldenDigest, WalksWithJumpsClimbsAndFalls)
                 look(p, yaw, (r.unit() - 0.5f) * 1.2f);
             }
             p.jump = r.below(45) == 0;
-            framedelta = tickdelta(r);
-            gametime += framedelta;
+            float dt = tickdelta(r);
+            now += dt;
             jumps += p.jump && !p.airborne;
-            int landing = playermove(0);
+            int landing = playermove(0, dt, now);
             hardlandings += landing > 0;
             wading += p.wading;
             d.add(landing);
@@ -152,12 +151,12 @@ TEST(GoldenDigest, GrenadeFlightsWithBouncesDamageAndCraters)
         look(players[0], r.unit() * 6.2831853f, (r.unit() - 0.7f) * 1.5f);
         players[0].vel[0] = (r.unit() - 0.5f) * 0.3f;
         players[0].vel[1] = (r.unit() - 0.5f) * 0.3f;
-        gametime = 2;
+        float now = 2;
         Grenade g;
-        ASSERT_EQ(grenadethrow(0, 1.0f + r.unit() * 2.0f, &g), 1);
-        while (!grenadedue(&g, gametime)) {
+        ASSERT_EQ(grenadethrow(0, 1.0f + r.unit() * 2.0f, now, &g), 1);
+        while (!grenadedue(&g, now)) {
             float dt = tickdelta(r);
-            gametime += dt;
+            now += dt;
             int bounced = grenadestep(&g, dt);
             bounces += bounced;
             d.add(bounced);

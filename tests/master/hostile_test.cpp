@@ -1,6 +1,7 @@
 // Links to the real master that are not honest game servers: none of them
 // changes the list, and the master goes on serving it.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,51 +12,11 @@
 
 #include "master/servertable.h"
 #include "masterprocess.h"
+#include "rawlinks.h"
 #include "net/protocol.h"
 #include "net/transport.h"
 
 namespace {
-
-// Raw ENet links to the master from one local address; each link's events
-// are counted so that a test can wait for its connects.
-struct RawLinks {
-    NetHost net{};
-    std::vector<NetPeer*> peers;
-    int connected = 0;
-
-    ~RawLinks() { nethostdestroy(&net); }
-
-    // Opens count links with the connect data, waiting up to ms for their
-    // connects; answers how many connected.
-    int open(const char* source, uint16_t port, int count, uint32_t data, int ms = 5000)
-    {
-        if (nethostbind(&net, source, 0, count) != 0)
-            return 0;
-        for (int i = 0; i < count; i++)
-            peers.push_back(netconnect(&net, 0x0100007f, port, data));
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (connected < count && std::chrono::steady_clock::now() < end)
-            pump(5);
-        return connected;
-    }
-
-    void pump(int ms)
-    {
-        NetEvent e;
-        if (netservice(&net, &e, ms) <= 0)
-            return;
-        connected += e.type == NET_EVENT_CONNECT;
-        if (e.type == NET_EVENT_RECEIVE)
-            neteventdone(&e);
-    }
-
-    void sendall(const std::string& bytes)
-    {
-        for (NetPeer* p : peers)
-            sendreliable(p, bytes.data(), bytes.size());
-        netflush(&net);
-    }
-};
 
 // Keeps every link alive while the test reads the list.
 struct Pumping {
@@ -77,6 +38,26 @@ struct Pumping {
         thread.join();
     }
 };
+
+std::string gunzip(const std::string& packed)
+{
+    z_stream z{};
+    std::string out;
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+        return out;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = uInt(packed.size());
+    char chunk[65536];
+    int result;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - z.avail_out);
+    } while (result == Z_OK);
+    inflateEnd(&z);
+    return result == Z_STREAM_END ? out : "";
+}
 
 std::string info(int limit, const std::string& name, const std::string& after = "")
 {
@@ -125,7 +106,13 @@ TEST(MasterHostile, BadLinksAndMessagesChangeNothing)
     RawLinks flood;
     int floodlinks = flood.open("127.0.6.1", master.udp, 1000, MASTER_CONNECT_DATA, 3000);
     EXPECT_EQ(floodlinks, MASTER_SERVERS_PER_ADDRESS);
-    flood.sendall(info(4, "Flood", std::string("\x20\x4e", 2)));
+    // Each on a game port of its own (20000 up): one address and port is one
+    // server, whose newest link displaces the older.
+    for (size_t i = 0; i < flood.peers.size(); i++) {
+        std::string m = info(4, "Flood", {char(0x20 + i), 0x4e});
+        sendreliable(flood.peers[i], m.data(), m.size());
+    }
+    netflush(&flood.net);
     // Everything above was sent before this link connected: once it is
     // listed, the master has read the rest.
     RawLinks last;
@@ -155,6 +142,15 @@ TEST(MasterHostile, BadLinksAndMessagesChangeNothing)
     EXPECT_EQ(oldform["address"], "127.0.5.1");
     EXPECT_EQ(oldform["players"], 0);
     EXPECT_EQ(listedat(list, 10000)["name"], "Last");
+
+    // The list gzipped for a reader that takes it so is the same list.
+    std::string plain, packed, encoding;
+    ASSERT_EQ(masterget(master, "/servers.json", &plain), 200);
+    ASSERT_EQ(masterget(master, "/servers.json", &packed, true, &encoding), 200);
+    EXPECT_EQ(encoding, "gzip");
+    EXPECT_LT(packed.size(), plain.size());
+    std::string unpacked = gunzip(packed);
+    EXPECT_EQ(nlohmann::json::parse(unpacked)["servers"].size(), nlohmann::json::parse(plain)["servers"].size());
 
     // The page and the list still answer; other paths are not found.
     std::string body;

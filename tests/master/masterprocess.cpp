@@ -61,14 +61,21 @@ void masterstop(MasterProcess& m)
     m.pid = -1;
 }
 
-int masterget(const MasterProcess& m, const std::string& path, std::string* body)
+int masterget(const MasterProcess& m, const std::string& path, std::string* body, bool acceptgzip,
+              std::string* encoding)
 {
     httplib::Client client("127.0.0.1", m.http);
     client.set_connection_timeout(5);
-    httplib::Result result = client.Get(path.c_str());
+    client.set_decompress(false);
+    httplib::Headers headers;
+    if (acceptgzip)
+        headers.emplace("Accept-Encoding", "gzip");
+    httplib::Result result = client.Get(path.c_str(), headers);
     if (!result)
         return 0;
     *body = result->body;
+    if (encoding)
+        *encoding = result->get_header_value("Content-Encoding");
     return result->status;
 }
 

@@ -24,8 +24,10 @@ struct MasterProcess {
 int masterstart(MasterProcess& m, int timeout = 60);
 void masterstop(MasterProcess& m);
 
-// GET path: the status (0: no answer) and the body.
-int masterget(const MasterProcess& m, const std::string& path, std::string* body);
+// GET path: the status (0: no answer) and the body, as the server sent it
+// (not decompressed); acceptgzip asks for the list gzipped.
+int masterget(const MasterProcess& m, const std::string& path, std::string* body, bool acceptgzip = false,
+              std::string* encoding = nullptr);
 // The "servers" array of /servers.json (an empty array when it cannot be read).
 nlohmann::json masterservers(const MasterProcess& m);
 // Reads the list every 100 ms until holds(list) or milliseconds have passed;

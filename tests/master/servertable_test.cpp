@@ -95,11 +95,13 @@ TEST(MasterTable, InfoListsAServerAndTheOverdueAreTheOldestWithout)
     ASSERT_EQ(tableadd(table.get(), fakepeer(2), 3, 5000, &c), TABLE_OK);
     const std::string info("\x08" "Alpha\0\x39\x30", 9);
     uint32_t changes = table->changes;
-    ASSERT_TRUE(tableinfo(table.get(), a, reinterpret_cast<const uint8_t*>(info.data()), info.size()));
+    int displaced = 0;
+    ASSERT_TRUE(tableinfo(table.get(), a, reinterpret_cast<const uint8_t*>(info.data()), info.size(), 0, &displaced));
+    EXPECT_EQ(displaced, -1);
     EXPECT_EQ(table->listed, 1);
     EXPECT_NE(table->changes, changes);
     EXPECT_EQ(table->entries[a].info.port, 12345);
-    EXPECT_FALSE(tableinfo(table.get(), b, reinterpret_cast<const uint8_t*>("\x08" "Al\tpha"), 8));
+    EXPECT_FALSE(tableinfo(table.get(), b, reinterpret_cast<const uint8_t*>("\x08" "Al\tpha"), 8, 0, &displaced));
 
     const uint8_t three = 3, nine = 9;
     EXPECT_TRUE(tablecount(table.get(), a, &three, 1));
@@ -116,6 +118,56 @@ TEST(MasterTable, InfoListsAServerAndTheOverdueAreTheOldestWithout)
     tableremove(table.get(), a);
     EXPECT_EQ(table->listed, 0);
     EXPECT_EQ(table->used, 0);
+}
+
+TEST(MasterTable, ProbesComeRoundInTurnAndAServerAtTheSameEndpointDisplacesTheOld)
+{
+    auto table = emptytable();
+    const std::string info("\x08" "Alpha\0\x39\x30", 9);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(info.data());
+    int a, b, c, displaced;
+    ASSERT_EQ(tableadd(table.get(), fakepeer(0), 1, 0, &a), TABLE_OK);
+    ASSERT_EQ(tableadd(table.get(), fakepeer(1), 2, 0, &b), TABLE_OK);
+    ASSERT_TRUE(tableinfo(table.get(), a, bytes, info.size(), 100, &displaced));
+    ASSERT_TRUE(tableinfo(table.get(), b, bytes, info.size(), 200, &displaced));
+    EXPECT_EQ(tablefind(table.get(), 1, 12345), a);
+    EXPECT_EQ(tablefind(table.get(), 2, 12345), b);
+    EXPECT_EQ(tablefind(table.get(), 1, 32887), -1);
+
+    // A new server is probed at once; then every server once an interval.
+    EXPECT_EQ(tableprobedue(table.get(), 200), b);
+    tableprobed(table.get(), b, 200, 1000);
+    EXPECT_EQ(tableprobedue(table.get(), 200), a);
+    tableprobed(table.get(), a, 200, 1000);
+    EXPECT_EQ(tableprobedue(table.get(), 1199), -1);
+    const int score[2] = {2, 1};
+    tableanswered(table.get(), a, "hills", score);
+    EXPECT_TRUE(table->entries[a].reachable);
+    EXPECT_FALSE(table->entries[b].reachable);
+    EXPECT_STREQ(table->entries[a].map, "hills");
+    EXPECT_EQ(tableprobedue(table.get(), 1200), b);
+    tableprobed(table.get(), b, 1200, 1000);
+    EXPECT_EQ(tableprobedue(table.get(), 1200), a);
+    // a answered its probe: it stays reachable for this round ...
+    tableprobed(table.get(), a, 1200, 1000);
+    EXPECT_TRUE(table->entries[a].reachable);
+    // ... and loses it when a probe goes without an answer.
+    EXPECT_EQ(tableprobedue(table.get(), 2200), b);
+    tableprobed(table.get(), b, 2200, 1000);
+    tableprobed(table.get(), a, 2200, 1000);
+    EXPECT_FALSE(table->entries[a].reachable);
+
+    // The same server again on a new link: the old entry is handed back to
+    // be ended, and the new one is the one at that endpoint.
+    ASSERT_EQ(tableadd(table.get(), fakepeer(2), 1, 3000, &c), TABLE_OK);
+    ASSERT_TRUE(tableinfo(table.get(), c, bytes, info.size(), 3000, &displaced));
+    EXPECT_EQ(displaced, a);
+    EXPECT_EQ(tablefind(table.get(), 1, 12345), c);
+    EXPECT_EQ(table->listed, 2);
+    tableremove(table.get(), a);
+    EXPECT_EQ(table->listed, 2);
+    EXPECT_EQ(tablefind(table.get(), 1, 12345), c);
+    EXPECT_EQ(tableprobedue(table.get(), 3000), c);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "kv6build.h"
-#include "platform/clock.h"
 #include "render/kv6.h"
 
 namespace {
@@ -54,9 +53,8 @@ TEST(ModelMath, RotateAxesIsThreePlaneTurns)
     }
 }
 
-TEST(ModelMath, RotateAboutAxisTurnsByTheFrameTime)
+TEST(ModelMath, RotateAboutAxisTurnsByTheAngle)
 {
-    framedelta = 0.25f;
     struct Case {
         float axis[3], v[3];
     } cases[] = {
@@ -75,19 +73,19 @@ TEST(ModelMath, RotateAboutAxisTurnsByTheFrameTime)
         double cr[3] = {n[1] * v[2] - n[2] * v[1], n[2] * v[0] - n[0] * v[2], n[0] * v[1] - n[1] * v[0]};
         double co = std::cos(0.25), si = std::sin(0.25);
         float out[3] = {c.v[0], c.v[1], c.v[2]};
-        rotateaboutaxis(c.axis, out);
+        rotateaboutaxis(c.axis, 0.25f, out);
         for (int k = 0; k < 3; k++)
             EXPECT_NEAR(out[k], v[k] * co + cr[k] * si + n[k] * nv * (1 - co), 1e-5);
     }
     // Right-handed: x turns towards y about z.
     float x[3] = {1, 0, 0};
     const float z[3] = {0, 0, 2};
-    rotateaboutaxis(z, x);
+    rotateaboutaxis(z, 0.25f, x);
     EXPECT_GT(x[1], 0.2f);
     // A zero axis changes nothing.
     const float zero[3] = {0, 0, 0};
     float v[3] = {1, 2, 3};
-    rotateaboutaxis(zero, v);
+    rotateaboutaxis(zero, 0.25f, v);
     EXPECT_EQ(v[0], 1);
     EXPECT_EQ(v[1], 2);
     EXPECT_EQ(v[2], 3);

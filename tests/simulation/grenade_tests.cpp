@@ -5,7 +5,6 @@
 #include <climits>
 
 #include "mapfixture.h"
-#include "platform/clock.h"
 #include "simulation/grenade.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
@@ -108,9 +107,8 @@ TEST(GrenadeFuse, ThrowDueAndRemove)
     p.eye[0] = 10, p.eye[1] = 20, p.eye[2] = 30;
     p.forward[0] = 0.6f, p.forward[1] = 0, p.forward[2] = 0.8f;
     p.vel[0] = 0.1f, p.vel[1] = 0.2f, p.vel[2] = 0.3f;
-    gametime = 5;
     Grenade g;
-    ASSERT_EQ(grenadethrow(3, 2.5f, &g), 1);
+    ASSERT_EQ(grenadethrow(3, 2.5f, 5, &g), 1);
     EXPECT_EQ(g.owner, 3);
     EXPECT_EQ(g.pos[2], 30.0f);
     EXPECT_FLOAT_EQ(g.vel[0], 0.7f);
@@ -119,7 +117,7 @@ TEST(GrenadeFuse, ThrowDueAndRemove)
     EXPECT_EQ(g.explodeat, 7.5f);
     EXPECT_EQ(grenadedue(&g, 7.5f), 0);
     EXPECT_EQ(grenadedue(&g, 7.51f), 1);
-    EXPECT_EQ(grenadethrow(32, 1, &g), 0);
+    EXPECT_EQ(grenadethrow(32, 1, 5, &g), 0);
 
     Grenade list[MAX_GRENADES] = {at(1, 0, 0, 0, 0, 0), at(2, 0, 0, 0, 0, 0), at(3, 0, 0, 0, 0, 0)};
     int count = 3;

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "mapfixture.h"
-#include "platform/clock.h"
 #include "simulation/modelslots.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
@@ -18,11 +17,12 @@ namespace {
 constexpr float DT = 1.0f / 64; // exact in binary, so game times add up exactly
 constexpr int FLOOR = 40;       // top z of the flat floor
 
+float now = 1; // game time at the end of the last step
+
 int step(int slot = 0)
 {
-    framedelta = DT; // loading a map clears it
-    gametime += DT;
-    return playermove(slot);
+    now += DT;
+    return playermove(slot, DT, now);
 }
 
 void steps(int n, int slot = 0)
@@ -36,8 +36,7 @@ protected:
     void SetUp() override
     {
         loadflatmap(FLOOR);
-        framedelta = DT;
-        gametime = 1;
+        now = 1;
     }
 
     // A Blue rifleman on column (x, y), settled on the ground.
@@ -121,7 +120,7 @@ TEST_F(PlayerMove, ClimbsOneVoxelLedgeLookingLevel)
     EXPECT_FLOAT_EQ(p.pos[2], z0 - 1);
     // The key and friction act first, then the climb halves the speed.
     EXPECT_FLOAT_EQ(p.vel[0], (vx0 + DT) / (DT * 4 + 1) * 0.5f);
-    EXPECT_EQ(p.lastclimb, gametime);
+    EXPECT_EQ(p.lastclimb, now);
     // The camera starts at the old height and rises over 0.25 s.
     EXPECT_FLOAT_EQ(p.eye[2] - p.pos[2], 1.0f);
     p.moveforward = 0;

@@ -105,7 +105,7 @@ TEST(PlayerRecord, SlotsOutsideTheTableAreIgnored)
     playerinit(32, TOOL_GUN, WEAPON_SEMI, 0, 0, SPAWN_BLOCK_COLOR, "x");
     playerspawn(-1, 0, 0);
     playerrestock(40);
-    EXPECT_EQ(playermove(-5), 0);
+    EXPECT_EQ(playermove(-5, 1.0f / 60, 1), 0);
     EXPECT_EQ(memcmp(&before, &players[0], sizeof before), 0);
 }
 

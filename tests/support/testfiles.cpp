@@ -1,5 +1,8 @@
 #include "testfiles.h"
 
+#include <algorithm>
+#include <dirent.h>
+
 #include "platform/filebytes.h"
 
 std::vector<uint8_t> readfile(const std::string& path)
@@ -7,4 +10,17 @@ std::vector<uint8_t> readfile(const std::string& path)
     std::vector<uint8_t> bytes;
     readwholefile(path.c_str(), &bytes);
     return bytes;
+}
+
+std::vector<std::string> filesinfolder(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

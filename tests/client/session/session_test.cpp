@@ -123,7 +123,7 @@ TEST_F(Sessions, TheResetAfterPlayLeavesWhatTheSessionOwnedAsAtStart)
     addchatline("Hello", 0);
     spawnparticles({100, 100, 30}, 1, 0x808080, 8);
     spawngrenade(client.localplayer, client.now + 3);
-    ASSERT_EQ(damagehit(100, 100, maptopz(100, 100)), 0);
+    ASSERT_EQ(damagehit(100, 100, maptopz(100, 100), client.now), 0);
     Owned played = owned();
     ASSERT_NE(played.client, start.client);
     ASSERT_NE(played.players, start.players);
