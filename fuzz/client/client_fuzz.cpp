@@ -16,7 +16,6 @@
 #include "client/session/apply.h"
 #include "client/session/clientstate.h"
 #include "mapfixture.h"
-#include "platform/clock.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
 #include "world/edit.h"
@@ -30,8 +29,8 @@ const ClientState initialclient = client;
 
 void settime(float now)
 {
-    client.now = gametime = now;
-    client.dt = framedelta = FRAME;
+    client.now = now;
+    client.dt = FRAME;
     client.clockms = int(now * 1000);
 }
 
