@@ -95,9 +95,8 @@ if [ "$bots" -gt 0 ]; then
   echo "$bots bots (Bot1 .. Bot$bots) joined the local server; they log to build/game/bots.log."
 fi
 
-# 16777343 is 127.0.0.1 as one number: 127 + 0 * 256 + 0 * 65536 + 1 * 16777216.
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  ./client.exe brick:16777343
+  ./client.exe 127.0.0.1
   exit 0
 fi
 
@@ -113,7 +112,7 @@ exec 3>&-
 for _ in $(seq 50); do [ -s xvfb.display ] && break; sleep 0.1; done
 display=":$(cat xvfb.display)"
 rm -f xvfb.display
-DISPLAY=$display SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ./client.exe brick:16777343 > client.log 2>&1 &
+DISPLAY=$display SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ./client.exe 127.0.0.1 > client.log 2>&1 &
 client=$!
 x() { DISPLAY=$display xdotool "$@" > /dev/null 2>&1 || true; }
 shoot() { x key F12; sleep 1.2; } # F12: the client saves screenshots/DATE-TIME.png
@@ -141,16 +140,12 @@ echo "Screenshots:"
 ls -1 screenshots/*.png 2>/dev/null | sed 's/^/  build\/game\//' || echo "  none (see build/game/client.log)"
 
 address=$(hostname -I 2>/dev/null | awk '{print $1}')
-number=16777343
-if [[ "$address" =~ ^([0-9]+)\.([0-9]+)\.([0-9]+)\.([0-9]+)$ ]]; then
-  number=$((BASH_REMATCH[1] + 256 * BASH_REMATCH[2] + 65536 * BASH_REMATCH[3] + 16777216 * BASH_REMATCH[4]))
-else
-  address=127.0.0.1
-fi
+[[ "$address" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || address=127.0.0.1
+join=$address
+[ "$port" != 32887 ] && join=$address:$port
 echo
 echo "The server ($address, UDP port $port) and the bots keep playing. To join from a machine"
 echo "with a screen, build there the same way and run, in its build/game folder:"
-echo "  ./client.exe brick:$number"
-[ "$port" != 32887 ] && echo "  (with \"port $port\" in its config.ini)"
+echo "  ./client.exe $join"
 echo "Ctrl-C here ends the server, the bots and the master."
 wait "$server"

@@ -55,39 +55,27 @@ uint64_t endpoint(uint32_t address, uint16_t port)
     return uint64_t(address) << 16 | port;
 }
 
-void append(ServerTable* table, EntryList* list, int slot)
+// Threads slot into the list before the entry before (-1: at the end).
+void insert(ServerTable* table, EntryList* list, int slot, int before)
 {
-    EntryLinks& l = table->entries[slot].waiting;
-    l.prev = list->last;
-    l.next = -1;
-    if (list->last >= 0)
-        table->entries[list->last].waiting.next = slot;
-    else
-        list->first = slot;
-    list->last = slot;
-}
-
-void prepend(ServerTable* table, EntryList* list, int slot)
-{
-    EntryLinks& l = table->entries[slot].waiting;
-    l.prev = -1;
-    l.next = list->first;
-    if (list->first >= 0)
-        table->entries[list->first].waiting.prev = slot;
-    else
-        list->last = slot;
-    list->first = slot;
+    EntryLinks& l = table->entries[slot].links;
+    l.next = before;
+    l.prev = before >= 0 ? table->entries[before].links.prev : list->last;
+    int32_t& fromprev = l.prev >= 0 ? table->entries[l.prev].links.next : list->first;
+    int32_t& fromnext = before >= 0 ? table->entries[before].links.prev : list->last;
+    fromprev = slot;
+    fromnext = slot;
 }
 
 void unlink(ServerTable* table, EntryList* list, int slot)
 {
-    EntryLinks& l = table->entries[slot].waiting;
+    EntryLinks& l = table->entries[slot].links;
     if (l.prev >= 0)
-        table->entries[l.prev].waiting.next = l.next;
+        table->entries[l.prev].links.next = l.next;
     else
         list->first = l.next;
     if (l.next >= 0)
-        table->entries[l.next].waiting.prev = l.prev;
+        table->entries[l.next].links.prev = l.prev;
     else
         list->last = l.prev;
     l = {-1, -1};
@@ -100,7 +88,7 @@ void tablereset(ServerTable* table)
     for (int i = 0; i < MASTER_MAX_SERVERS; i++) {
         table->entries[i] = {};
         table->entries[i].nextfree = i + 1 < MASTER_MAX_SERVERS ? i + 1 : -1;
-        table->entries[i].waiting = {-1, -1};
+        table->entries[i].links = {-1, -1};
     }
     table->firstfree = 0;
     table->used = 0;
@@ -130,9 +118,9 @@ TableRefusal tableadd(ServerTable* table, NetPeer* peer, uint32_t address, int64
     e.address = address;
     e.joinedms = nowms;
     e.nextfree = -1;
-    e.waiting = {-1, -1};
+    e.links = {-1, -1};
     table->used++;
-    append(table, &table->waiting, s);
+    insert(table, &table->waiting, s, -1);
     *slot = s;
     return TABLE_OK;
 }
@@ -172,7 +160,7 @@ int tableinfo(ServerTable* table, int slot, const uint8_t* bytes, size_t length,
         unlink(table, &table->probes, *displaced);
         old.hasinfo = 0;
         table->listed--;
-        append(table, &table->waiting, *displaced);
+        insert(table, &table->waiting, *displaced, -1);
     }
     indexset(&table->endpoints, at, slot + 1);
     unlink(table, &table->waiting, slot);
@@ -180,7 +168,7 @@ int tableinfo(ServerTable* table, int slot, const uint8_t* bytes, size_t length,
     e.players = 0;
     // Due now, so first: whatever else is due is due by now too.
     e.probedue = nowms;
-    prepend(table, &table->probes, slot);
+    insert(table, &table->probes, slot, table->probes.first);
     table->listed++;
     table->changes++;
     return 1;
@@ -221,7 +209,7 @@ void tableprobed(ServerTable* table, int slot, int64_t nowms, int64_t intervalms
 {
     ServerEntry& e = table->entries[slot];
     unlink(table, &table->probes, slot);
-    append(table, &table->probes, slot);
+    insert(table, &table->probes, slot, -1);
     // The first probe of a server finds it unreachable already.
     if (e.reachable && !e.answered) {
         e.reachable = 0;

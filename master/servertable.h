@@ -32,7 +32,7 @@ struct ServerEntry {
     int players;
     int64_t joinedms;   // when the link was made
     int32_t nextfree;
-    EntryLinks waiting; // in the waiting list (no info yet) or the probe list
+    EntryLinks links;   // in the waiting list (no info yet) or the probe list
     // Reachability: what the game port answered to the server query.
     int reachable;      // it answered the latest probe
     int answered;       // an answer came since the latest probe was sent

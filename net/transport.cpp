@@ -1,11 +1,55 @@
 // Host set-up, sends, events and connection ends over ENet.
 #include "net/transport.h"
 
+#include "net/serverquery.h"
+
 #include <enet/enet.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
 
 namespace {
 
 constexpr int NET_SOCKET_BUFFER_BYTES = 4 << 20;
+
+// The query handlers of the hosts that answer queries. ENet's intercept hook
+// is given only the host, so the handler is found here.
+struct QueryHook {
+    ENetHost* host;
+    NetQueryHandler handler;
+};
+constexpr int QUERY_HOOKS_MAX = 8;
+QueryHook queryhooks[QUERY_HOOKS_MAX];
+
+QueryHook* queryhookof(const ENetHost* host)
+{
+    for (QueryHook& h : queryhooks)
+        if (h.host == host)
+            return &h;
+    return nullptr;
+}
+
+void answerquery(ENetHost* host, const ENetAddress& from, const uint8_t* bytes, size_t length)
+{
+    QueryHook* hook = queryhookof(host);
+    if (!hook || !hook->handler)
+        return;
+    uint8_t answer[QUERY_ANSWER_MAX_BYTES];
+    size_t n = hook->handler(from.host, bytes, length, answer);
+    if (n == 0 || n > sizeof answer)
+        return;
+    ENetBuffer buffer;
+    buffer.data = answer;
+    buffer.dataLength = n;
+    enet_socket_send(host->socket, &from, &buffer, 1);
+}
+
+int ENET_CALLBACK interceptquery(ENetHost* host, ENetEvent*)
+{
+    if (!isquerydatagram(host->receivedData, host->receivedDataLength))
+        return 0;
+    answerquery(host, host->receivedAddress, host->receivedData, host->receivedDataLength);
+    return 1;
+}
 
 } // namespace
 
@@ -55,6 +99,8 @@ int gamehostcreate(NetHost* game, int maxplayers, uint16_t port)
 
 void nethostdestroy(NetHost* net)
 {
+    if (QueryHook* hook = net->host ? queryhookof(net->host) : nullptr)
+        *hook = {};
     if (net->host)
         enet_host_destroy(net->host);
     *net = {};
@@ -205,6 +251,42 @@ void netsharewindows(NetHost* net)
     for (size_t i = 0; i < net->host->peerCount; i++)
         if (connected(net->host->peers[i]))
             net->host->peers[i].windowSize = window;
+}
+
+void nethostsetqueryhandler(NetHost* net, NetQueryHandler handler)
+{
+    // Query datagrams never reach ENet on a host that has the hook, even
+    // without a handler (or when the table is full): they are dropped.
+    net->host->intercept = interceptquery;
+    QueryHook* hook = queryhookof(net->host);
+    if (!hook)
+        hook = queryhookof(nullptr);
+    if (hook)
+        *hook = {net->host, handler};
+}
+
+int nethostanswerwaiting(NetHost* net, int max)
+{
+    int taken = 0;
+    // One byte more than a request, so that a longer datagram shows as such.
+    uint8_t bytes[QUERY_REQUEST_BYTES + 1];
+    for (; taken < max; taken++) {
+        sockaddr_in from{};
+        socklen_t fromlength = sizeof from;
+        ssize_t n = recvfrom(net->host->socket, bytes, sizeof QUERY_MAGIC, MSG_PEEK | MSG_DONTWAIT,
+                             reinterpret_cast<sockaddr*>(&from), &fromlength);
+        if (n < 0 || !isquerydatagram(bytes, size_t(n)))
+            break;
+        n = recvfrom(net->host->socket, bytes, sizeof bytes, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                     &fromlength);
+        if (n < 0)
+            break;
+        ENetAddress address;
+        address.host = from.sin_addr.s_addr;
+        address.port = ntohs(from.sin_port);
+        answerquery(net->host, address, bytes, size_t(n));
+    }
+    return taken;
 }
 
 void netflush(NetHost* net)

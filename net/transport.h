@@ -98,6 +98,18 @@ constexpr uint32_t NET_PEER_WINDOW_MAX = 256u << 10;
 constexpr uint32_t NET_HOST_WINDOW_BYTES = 1u << 20;
 void netsharewindows(NetHost* net);
 
+// The server query (net/serverquery.h) on a host's socket: a datagram that
+// begins with the query magic is given to the handler instead of to ENet, and
+// the answer the handler writes (at most QUERY_ANSWER_MAX_BYTES; it returns
+// the length, 0 for none) goes back to the sender at once. The address is in
+// network byte order. nullptr drops such datagrams unanswered.
+using NetQueryHandler = size_t (*)(uint32_t address, const uint8_t* bytes, size_t length, uint8_t* answer);
+void nethostsetqueryhandler(NetHost* net, NetQueryHandler handler);
+// Between services: takes the queries waiting at the head of the host's
+// socket, at most max datagrams, and stops at the first datagram of ENet's,
+// which stays for netservice. Returns the query datagrams taken.
+int nethostanswerwaiting(NetHost* net, int max);
+
 void netflush(NetHost* net);
 // Polite disconnect (data 0): the other side gets a disconnect event.
 void netdisconnect(NetPeer* peer);

@@ -10,6 +10,7 @@
 #include "server/grenades.h"
 #include "server/receive.h"
 #include "server/players.h"
+#include "server/query.h"
 #include "server/rules.h"
 #include "server/outbox.h"
 #include "server/serverstate.h"
@@ -163,6 +164,7 @@ int serverloop()
         float now = clockseconds();
         float dt = fabsf(now - server.previoustick);
         if (dt < TICK_SECONDS) {
+            serveranswerwaiting();
             sleepbefore(TICK_SECONDS - dt);
             continue;
         }

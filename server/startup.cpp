@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "server/demorecord.h"
 #include "server/loop.h"
+#include "server/query.h"
 #include "server/rules.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
@@ -171,6 +172,7 @@ int createhost()
         consolepause();
         return -1;
     }
+    serverqueryinstall();
     printf("Started Server\n");
     return 0;
 }

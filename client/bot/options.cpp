@@ -1,15 +1,15 @@
 #include "client/bot/options.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netdb.h>
 
 const char* const BOT_USAGE =
     "usage: bot [--count N] [--skill 0..2] [--seed N] [--seconds T] [--port P] [--dump FILE] HOST\n"
-    "  Plays on the server at HOST (a host name or dotted address) as Bot1 .. BotN.\n"
+    "  Plays on the server at HOST (a host name or dotted address, and :PORT after it\n"
+    "  for a port other than --port) as Bot1 .. BotN. It asks the server first and\n"
+    "  says so when the server does not answer or is full.\n"
     "  --count N    bots to run, 1..32, each in a process of its own (default 1)\n"
     "  --skill S    0 careless, 1 fair (default), 2 sharp and set on the enemy intel\n"
     "  --seed N     seed of the bots' decisions (default 1)\n"
@@ -92,24 +92,6 @@ int parsebotoptions(int argc, char** argv, BotOptions* o, char* error, int error
         snprintf(error, size_t(errorsize), "no HOST given");
         return -1;
     }
-    return 1;
-}
-
-int resolvehost(const char* host, uint32_t* address)
-{
-    in_addr dotted;
-    if (inet_pton(AF_INET, host, &dotted) == 1) {
-        *address = dotted.s_addr;
-        return 1;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
-        return 0;
-    *address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-    freeaddrinfo(found);
     return 1;
 }
 

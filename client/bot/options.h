@@ -12,7 +12,7 @@ struct BotOptions {
     double seconds = 0;   // play time, 0 = until stopped
     int port = 0;         // the server's game port, 0 = config.ini or 32887
     const char* dump = nullptr; // map file written on SIGUSR1 and at exit
-    const char* host = nullptr; // host name or dotted address
+    const char* host = nullptr; // HOST[:PORT], net/joinaddress.h
 };
 
 extern const char* const BOT_USAGE;
@@ -20,10 +20,6 @@ extern const char* const BOT_USAGE;
 // 1 with options filled, 0 when --help was asked, -1 with error set (a line
 // to print before the usage).
 int parsebotoptions(int argc, char** argv, BotOptions* options, char* error, int errorsize);
-
-// The IPv4 address of a host name or dotted address, in network order
-// (127.0.0.1 gives 16777343). 1 on success.
-int resolvehost(const char* host, uint32_t* address);
 
 // The dump file of bot number (1..count): the path itself for a single bot,
 // else the number put before the extension ("map.vxl" -> "map-3.vxl").

@@ -14,6 +14,10 @@
 #include "client/session/clientstate.h"
 #include "client/session/init.h"
 #include "client/session/session.h"
+#include "net/gameport.h"
+#include "net/joinaddress.h"
+#include "net/queryclient.h"
+#include "net/transport.h"
 #include "platform/fatal.h"
 #include "platform/input.h"
 #include "world/mapfile.h"
@@ -91,6 +95,38 @@ void botrequestsettle()
     settlerequested = 1;
 }
 
+namespace {
+
+// The server of HOST[:PORT] (--port, else config.ini's port, when none is
+// written), asked with the server query before joining: 0 when it answers
+// with a free slot; otherwise a line saying why not and 1.
+int findserver(const BotOptions& o, JoinAddress* target)
+{
+    uint16_t port = o.port > 0 ? uint16_t(o.port) : readgameport().port;
+    JoinAddressStatus status = joinaddressresolve(o.host, port, target);
+    if (status != JOIN_ADDRESS_OK) {
+        fprintf(stderr, "%s: %s: %s\n", botname, o.host, joinaddressproblem(status));
+        return 1;
+    }
+    const char* name = target->host[0] ? target->host : o.host;
+    QueryResult found;
+    QueryStatus asked = queryserver(target->address, target->port, NET_WAIT_MS, &found);
+    if (asked != QUERY_ANSWERED) {
+        fprintf(stderr, "%s: no server answers at %s:%u%s\n", botname, name, unsigned(target->port),
+                asked == QUERY_FAILED ? " (no socket to ask from)" : "");
+        return 1;
+    }
+    if (found.answer.playercount >= found.answer.maxplayers) {
+        fprintf(stderr, "%s: the server \"%s\" at %s:%u is full (%d of %d players)\n", botname,
+                found.answer.servername, name, unsigned(target->port), found.answer.playercount,
+                found.answer.maxplayers);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 int runbot(const BotOptions& o, int number, const char* gamefolder, double start)
 {
     snprintf(botname, sizeof botname, "Bot%d", number);
@@ -100,15 +136,13 @@ int runbot(const BotOptions& o, int number, const char* gamefolder, double start
         fprintf(stderr, "%s: cannot enter %s\n", botname, gamefolder);
         return 1;
     }
-    uint32_t address;
-    if (!resolvehost(o.host, &address)) {
-        fprintf(stderr, "%s: unknown host %s\n", botname, o.host);
+    JoinAddress server;
+    if (findserver(o, &server) != 0)
         return 1;
-    }
     setfatalpresenter(botfatal);
     clearinputstate();
     SessionTarget target;
-    if (clientinitheadless("client.exe", address, o.port, &target) < 0)
+    if (clientinitheadless("client.exe", server.address, server.port, &target) < 0)
         return 1;
     // A session that ends ends the bot with its text.
     if (sessionbegin(target) != 0 || sessiondownload(0) != 0)

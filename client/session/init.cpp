@@ -27,17 +27,15 @@
 
 const char* const MISSING_ADDRESS_TEXT =
     "No server address given. Start the client with the address of a game, for example\n"
-    "  ./client.exe brick:16777343\n"
-    "joins 127.0.0.1: after six characters of any kind comes the IPv4 address a.b.c.d\n"
-    "as one number, a + 256 * b + 65536 * c + 16777216 * d. Pick a game from a list of\n"
-    "servers, or try a different server.";
+    "  ./client.exe 127.0.0.1\n"
+    "  ./client.exe game.example.org:32890\n"
+    "(a host name or dotted address and, after a colon, the game port when it is not\n"
+    "the port of config.ini). Pick a game from a list of servers, or try a different server.";
 
 namespace {
 
 constexpr const char* EXECUTABLE_UNREADABLE_TEXT = "Could not open current executable";
 constexpr const char* OWN_PROGRAM_NAME = "client.exe";
-constexpr int ADDRESS_PREFIX_CHARS = 6;
-constexpr int ADDRESS_MAX_CHARS = 11;
 
 uint8_t* raybufferblock;
 size_t raybuffersize;
@@ -118,21 +116,18 @@ void readplayername(char* name, int size)
     snprintf(name, size_t(size), "%.15s", value);
 }
 
-int parseserveraddress(const char* entry, uint32_t* address)
+const char* serverofentry(const char* entry, int configport, JoinAddress* server)
 {
-    if (!entry || strcmp(entry, OWN_PROGRAM_NAME) == 0 || strlen(entry) < ADDRESS_PREFIX_CHARS + 1)
-        return 0;
-    const char* digits = entry + ADDRESS_PREFIX_CHARS;
-    int n = 0;
-    while (n < ADDRESS_MAX_CHARS && digits[n])
-        n++;
-    if (n > 0 && digits[n - 1] == '/')
-        n--;
-    uint32_t value = 0;
-    for (int i = 0; i < n && digits[i] >= '0' && digits[i] <= '9'; i++)
-        value = value * 10 + uint32_t(digits[i] - '0');
-    *address = value;
-    return 1;
+    static char problem[320];
+    if (!entry || strcmp(entry, OWN_PROGRAM_NAME) == 0)
+        return MISSING_ADDRESS_TEXT;
+    JoinAddressStatus status = joinaddressresolve(entry, uint16_t(configport), server);
+    if (status == JOIN_ADDRESS_OK)
+        return nullptr;
+    if (status == JOIN_ADDRESS_EMPTY)
+        return MISSING_ADDRESS_TEXT;
+    snprintf(problem, sizeof problem, "Cannot join %.200s: %s", entry, joinaddressproblem(status));
+    return problem;
 }
 
 int clientinit(const char* exepath, const char* entry, SessionTarget* target)
@@ -147,9 +142,11 @@ int clientinit(const char* exepath, const char* entry, SessionTarget* target)
         return -1;
     setrenderthreads(settings.threads);
 
-    if (!parseserveraddress(entry, &target->address))
-        fatalerror(MISSING_ADDRESS_TEXT);
-    target->port = uint16_t(settings.port);
+    JoinAddress server;
+    if (const char* problem = serverofentry(entry, settings.port, &server))
+        fatalerror(problem);
+    target->address = server.address;
+    target->port = server.port;
 
     raybuffersize = raybufferbytes(xres, yres);
     raybufferblock = static_cast<uint8_t*>(malloc(raybuffersize));

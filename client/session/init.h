@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "client/session/session.h"
+#include "net/joinaddress.h"
 
 constexpr const char* DEFAULT_PLAYER_NAME = "Ravav";
 
@@ -22,11 +23,12 @@ ClientSettings readclientsettings();
 // The local player's name: the "name" key, at most 15 characters, or "Ravav".
 void readplayername(char* name, int size);
 
-// The server address in an argument entry (the text after the program path
-// minus its first character): characters 7 onward as a decimal IPv4 address
-// in network order, a final "/" dropped. 1 and the address, or 0 when the
-// entry is missing, "client.exe" or shorter than 7 characters.
-int parseserveraddress(const char* entry, uint32_t* address);
+// The server named by the argument entry (the arguments after the options,
+// joined by spaces): HOST[:PORT] or the older numbered form
+// (net/joinaddress.h), configport when no port is written. nullptr with the
+// server resolved, else the fatal text: MISSING_ADDRESS_TEXT for no entry or
+// "client.exe", otherwise what is wrong with the entry.
+const char* serverofentry(const char* entry, int configport, JoinAddress* server);
 
 // The fatal text for a missing or unusable server address.
 extern const char* const MISSING_ADDRESS_TEXT;

@@ -14,17 +14,26 @@
 #include "simulation/weapons.h"
 #include "testfiles.h"
 
+int startbotwith(BotProcess& b, const std::string& dir, const std::vector<std::string>& arguments)
+{
+    // Bots started one after another in one folder share the copy (a running
+    // program cannot be overwritten).
+    std::string program = dir + "/bot";
+    std::string copy = "test -x '" + program + "' || cp '" BOT_BINARY "' '" + program + "'";
+    if (system(copy.c_str()) != 0)
+        return 0;
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return startprogram(b, dir, words);
+}
+
 int startbots(BotProcess& b, const std::string& dir, const ServerProcess& server,
               const std::vector<std::string>& arguments)
 {
-    std::string program = dir + "/bot";
-    std::string copy = "cp '" BOT_BINARY "' '" + program + "'";
-    if (system(copy.c_str()) != 0)
-        return 0;
-    std::vector<std::string> words = {program, "--port", std::to_string(server.port)};
+    std::vector<std::string> words = {"--port", std::to_string(server.port)};
     words.insert(words.end(), arguments.begin(), arguments.end());
     words.push_back("127.0.0.1");
-    return startprogram(b, dir, words);
+    return startbotwith(b, dir, words);
 }
 
 void signalbots(const BotProcess& b, int signal)

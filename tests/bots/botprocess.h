@@ -21,6 +21,8 @@ struct BotProcess : ServerProcess {
 // of server.
 int startbots(BotProcess& b, const std::string& dir, const ServerProcess& server,
               const std::vector<std::string>& arguments);
+// The same with the arguments exactly as given (the host among them).
+int startbotwith(BotProcess& b, const std::string& dir, const std::vector<std::string>& arguments);
 void signalbots(const BotProcess& b, int signal);
 
 // What the watcher saw: per slot, the name of its spawn, the positions it

@@ -1,4 +1,4 @@
-// The bot program's command line, its dump file names and host look-up.
+// The bot program's command line and its dump file names.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -109,19 +109,6 @@ TEST(BotOptions, DumpFileOfEachBot)
         dumppath(c.path, c.count, c.number, out, sizeof out);
         EXPECT_STREQ(out, c.expected) << c.path;
     }
-}
-
-TEST(BotOptions, HostsByAddressAndName)
-{
-    uint32_t a = 0;
-    ASSERT_TRUE(resolvehost("127.0.0.1", &a));
-    EXPECT_EQ(a, 16777343u);
-    ASSERT_TRUE(resolvehost("10.1.2.3", &a));
-    EXPECT_EQ(a, 10u | 1u << 8 | 2u << 16 | 3u << 24);
-    ASSERT_TRUE(resolvehost("localhost", &a));
-    EXPECT_EQ(a & 0xFF, 127u);
-    EXPECT_FALSE(resolvehost("no-such-host.invalid", &a));
-    EXPECT_FALSE(resolvehost("", &a));
 }
 
 } // namespace

@@ -80,37 +80,40 @@ TEST(ClientSettings, TheNameIsCutTo15CharactersOrDefaults)
     }
 }
 
-TEST(ClientAddress, TheEntryIsReadFromItsSeventhCharacter)
+TEST(ClientAddress, TheEntryNamesTheServerOrSaysWhatIsWrong)
 {
+    const uint32_t loopback = 16777343; // 127.0.0.1 in network byte order
     struct Case {
         const char* entry;
-        int ok;
-        uint32_t address;
+        const char* problem; // nullptr: joins
+        uint16_t port;
     } cases[] = {
-        {"brick:16777343", 1, 16777343},   // 127.0.0.1
-        {"xxxxxx16777343", 1, 16777343},
-        {"brick:16777343/", 1, 16777343},  // a final slash is dropped
-        {"brick:x16777343", 1, 0},         // reading stops at the first non-digit
-        {"brick:1", 1, 1},
-        {"brick:123x456", 1, 123},
-        {"brick:16777343123456", 1, 1677734312u * 10 + 3}, // only 11 characters are read (wrapping)
-        {"a b c 16777343", 1, 16777343},   // arguments joined by spaces count as characters
-        {"brick:", 0, 0},                  // shorter than 7 characters
-        {"abc", 0, 0},
-        {"", 0, 0},
-        {nullptr, 0, 0},
-        {"client.exe", 0, 0},
+        {"localhost", nullptr, 40001},          // the port of config.ini
+        {"127.0.0.1", nullptr, 40001},
+        {"127.0.0.1:40000", nullptr, 40000},
+        {"brick:16777343", nullptr, 40001},     // the numbered form, as before
+        {"brick:16777343/", nullptr, 40001},
+        {nullptr, MISSING_ADDRESS_TEXT, 0},
+        {"client.exe", MISSING_ADDRESS_TEXT, 0},
+        {"", MISSING_ADDRESS_TEXT, 0},
+        {":40000", MISSING_ADDRESS_TEXT, 0},
+        {"localhost:70000", "Cannot join localhost:70000: The port after ':' must be a number 1..65535", 0},
+        {"brick:", "Cannot join brick:: The port", 0},
+        {"no-such-host.invalid", "Cannot join no-such-host.invalid: No IPv4 address", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry ? c.entry : "(none)");
-        uint32_t address = 0xDEADBEEF;
-        EXPECT_EQ(parseserveraddress(c.entry, &address), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(address, c.address);
+        JoinAddress server;
+        const char* problem = serverofentry(c.entry, 40001, &server);
+        if (!c.problem) {
+            ASSERT_EQ(problem, nullptr);
+            EXPECT_EQ(server.address, loopback);
+            EXPECT_EQ(server.port, c.port);
+        } else {
+            ASSERT_NE(problem, nullptr);
+            EXPECT_EQ(std::string(problem).rfind(c.problem, 0), 0u) << problem;
         }
     }
-    // 127.0.0.1 as the little-endian number of its four octets.
-    EXPECT_EQ(16777343u, 127u + (0u << 8) + (0u << 16) + (1u << 24));
 }
 
 class Models : public ::testing::Test {

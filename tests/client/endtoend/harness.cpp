@@ -194,6 +194,17 @@ std::string makegamefolder(const std::string& config)
     return dir;
 }
 
+int prependconfig(const std::string& dir, const std::string& lines)
+{
+    std::vector<uint8_t> config = readfile(dir + "/config.ini");
+    FILE* f = fopen((dir + "/config.ini").c_str(), "wb");
+    if (!f)
+        return 0;
+    fputs(lines.c_str(), f);
+    fwrite(config.data(), 1, config.size(), f);
+    return fclose(f) == 0;
+}
+
 int startgameserver(ServerProcess& s, const std::string& dir, const std::string& map, int maxplayers)
 {
     savemapto(dir, map);

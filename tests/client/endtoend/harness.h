@@ -64,6 +64,9 @@ int startclient(ClientProcess& c, const std::string& dir, const XDisplay& d, con
 // A game folder: the server, the real client.exe, the baked assets
 // (kv6/, png/, wav/) and config.ini with the given text.
 std::string makegamefolder(const std::string& config);
+// Puts the lines before what config.ini of dir holds (its first "port" line
+// wins over a later one); 1 when written.
+int prependconfig(const std::string& dir, const std::string& lines);
 // Saves the world in memory as vxl/<name>.vxl, starts the server on it and
 // answers its dialogue; 1 once it listens.
 int startgameserver(ServerProcess& s, const std::string& dir, const std::string& map, int maxplayers = 16);

@@ -149,6 +149,27 @@ TEST_F(EndToEnd, TheScreenshotOptionWritesTheDrawnFrameAndQuits)
     EXPECT_GE(sameworld(shot, expected), SAME_WORLD);
 }
 
+TEST_F(EndToEnd, JoinsByHostNameAndByAddressWithItsPort)
+{
+    Picture expected = parkedview();
+    auto joinsanddraws = [&](const std::string& entry) {
+        SCOPED_TRACE(entry);
+        unlink((dir + "/shot.png").c_str());
+        ClientProcess c;
+        ASSERT_TRUE(startclient(c, dir, display, {"--screenshot-after", "20", "shot.png", entry}));
+        ASSERT_TRUE(serverwaitexit(c, 30000)) << c.text;
+        EXPECT_EQ(c.status, 0) << c.text;
+        Picture shot;
+        ASSERT_TRUE(readpng(dir + "/shot.png", &shot)) << c.text;
+        EXPECT_GE(sameworld(shot, expected), SAME_WORLD);
+    };
+    joinsanddraws("localhost");
+    // The port written after the address wins over that of config.ini,
+    // which from now on names a port nobody listens on.
+    ASSERT_TRUE(prependconfig(dir, "port 1\n"));
+    joinsanddraws("127.0.0.1:" + std::to_string(server.port));
+}
+
 TEST_F(EndToEnd, F12WritesAScreenshotIntoTheGameFolder)
 {
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
@@ -194,10 +215,11 @@ TEST(ClientStartUp, AMissingAddressOrServerStopsWithItsText)
         std::vector<std::string> args;
         const char* text;
     } cases[] = {
-        {{}, "./client.exe brick:16777343"},
-        {{"client.exe"}, "./client.exe brick:16777343"},
-        {{"brick:"}, "./client.exe brick:16777343"},
+        {{}, "./client.exe 127.0.0.1"},
+        {{"client.exe"}, "./client.exe 127.0.0.1"},
+        {{"localhost:0"}, "Cannot join localhost:0: The port after ':' must be a number 1..65535"},
         {{"brick:16777343"}, "Server Connection Failed: It's either full or misconfigured"},
+        {{"127.0.0.1"}, "Server Connection Failed: It's either full or misconfigured"},
     };
     for (const Case& c : cases) {
         ClientProcess p;
