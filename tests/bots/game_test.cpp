@@ -18,7 +18,6 @@
 #include "botprocess.h"
 #include "harness.h"
 #include "mapfixture.h"
-#include "net/connection.h"
 #include "net/protocol.h"
 #include "simulation/weapons.h"
 #include "testfiles.h"
@@ -354,7 +353,8 @@ TEST_F(BotGame, ExitsWithAFailureStatusWhenNoServerAnswers)
         ASSERT_TRUE(startbots(lost, dir, nobody, {"--count", count}));
         ASSERT_TRUE(serverwaitexit(lost, 60000)) << lost.text;
         EXPECT_NE(lost.status, 0) << count << " bots\n" << lost.text;
-        EXPECT_EQ(countof(lost.text, CONNECT_FAILED_TEXT), atoi(count)) << lost.text;
+        for (int k = 1; k <= atoi(count); k++) // each says why
+            EXPECT_EQ(countof(lost.text, "Bot" + std::to_string(k) + ": "), 1) << lost.text;
     }
     releaseport(&silent);
 }

@@ -136,6 +136,7 @@ TEST(ServerBans, FileReadAtStartWrittenAtEachChangeAndKeptAcrossARestart)
     serverinput(game.process, "bans\n");
     ASSERT_TRUE(serverwaitfor(game.process, "\nBans: 2\n", 5000, from));
     ASSERT_TRUE(serverwaitfor(game.process, " spawn camping\n", 5000, from));
+    ASSERT_TRUE(serverwaitfor(game.process, " until later\n", 5000, from)); // the list in either order
     std::string listed = game.process.text.substr(from);
     EXPECT_EQ(endof(listed, "127.0.6.3", &reason), end) << listed;
     EXPECT_EQ(endof(listed, "127.0.6.4", &reason), 32472144000LL) << listed;
