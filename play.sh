@@ -43,8 +43,9 @@ cd build/game
 
 setting() { awk -v key="$1" '$1 == key { print $2; exit }' config.ini 2>/dev/null; }
 port=$(setting port); port=${port:-32887}
-width=$(setting xres); width=${width:-800}
-height=$(setting yres); height=${height:-600}
+# The screen of the Xvfb run: the configured size, 800 x 600 for the desktop's (0).
+width=$(setting xres); [ "${width:-0}" != 0 ] || width=800
+height=$(setting yres); [ "${height:-0}" != 0 ] || height=600
 masterport=$(setting masterport); masterport=${masterport:-32886}
 masterhttp=$(setting masterhttp); masterhttp=${masterhttp:-32880}
 # The local server advertises on the local master unless config.ini names another.

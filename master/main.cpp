@@ -7,6 +7,7 @@
 #include "master/intake.h"
 #include "master/listing.h"
 #include "master/options.h"
+#include "master/probe.h"
 #include "master/servertable.h"
 #include "master/web.h"
 #include "net/masterhost.h"
@@ -20,6 +21,7 @@ constexpr int64_t PUBLISH_MAX_MS = 1000;
 
 ServerTable table;
 MasterListen listen;
+QueryLink probes;
 volatile sig_atomic_t stopping = 0;
 
 void onsignal(int)
@@ -43,6 +45,7 @@ void run(const MasterOptions& options)
             intakeevent(&table, &event, nowms(), uint32_t(options.timeout) * 1000);
         int64_t now = nowms();
         intakeexpire(&table, now);
+        probeturn(&table, &probes, now);
         bool due = table.changes != published ? now - publishedat >= PUBLISH_MIN_MS : now - publishedat >= PUBLISH_MAX_MS;
         if (due) {
             published = table.changes;
@@ -71,6 +74,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "master: cannot listen on UDP port %u\n", unsigned(options.udp));
         return 1;
     }
+    if (querylinkopen(&probes) != 0) {
+        fprintf(stderr, "master: cannot open a UDP socket for the probes\n");
+        masterlistenclose(&listen);
+        return 1;
+    }
     uint16_t http = webstart(options.http);
     if (!http) {
         fprintf(stderr, "master: cannot listen on TCP port %u\n", unsigned(options.http));
@@ -85,6 +93,7 @@ int main(int argc, char** argv)
     fflush(stdout);
     run(options);
     webstop();
+    querylinkclose(&probes);
     masterlistenclose(&listen);
     netshutdown();
     return 0;

@@ -239,6 +239,22 @@ void releasesdl(Uint32 subsystems)
         SDL_Quit();
 }
 
+int desktopsize(int* width, int* height)
+{
+    bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return 0;
+    SDL_DisplayMode mode;
+    bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+    if (known) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+    if (!started)
+        releasesdl(SDL_INIT_VIDEO);
+    return known;
+}
+
 int initvideo(int width, int height)
 {
     // A presenter the program set for its start-up knows nothing of the

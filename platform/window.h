@@ -14,6 +14,10 @@ extern int appactive;
 // 1 a window of xres x yres.
 extern int windowed;
 
+// The desktop's size in pixels (of the first display): 1 with it in width
+// and height, 0 when there is no display to ask. Call before initvideo.
+int desktopsize(int* width, int* height);
+
 // Opens the window at width x height (the renderer's xres x yres) and creates
 // the frame buffer: 1 on success, 0 on failure (a message has been shown), -1
 // if only the frame buffer failed. From here on fatalerror shows its box and

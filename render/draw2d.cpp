@@ -53,6 +53,61 @@ inline uint32_t blendpixel(uint32_t source, uint32_t colour, uint32_t screen)
 int64_t maxof(int64_t a, int64_t b) { return a > b ? a : b; }
 int64_t minof(int64_t a, int64_t b) { return a < b ? a : b; }
 
+// Fills the scale x scale square of glyph cell (column, row) of a glyph at
+// (x, y), clipped to the screen.
+void fillcell(int64_t x, int64_t y, int column, int row, int scale, uint32_t colour)
+{
+    int64_t x0 = x + int64_t(column) * scale, y0 = y + int64_t(row) * scale;
+    int64_t xa = maxof(0, x0), xb = minof(screencolumns(), x0 + scale);
+    int64_t ya = maxof(0, y0), yb = minof(screenrows(), y0 + scale);
+    for (int64_t sy = ya; sy < yb; sy++) {
+        uint32_t* out = screenpixel(0, int(sy));
+        for (int64_t sx = xa; sx < xb; sx++)
+            out[sx] = colour;
+    }
+}
+
+// The glyph's column bytes moved down one row (so that row -1 is bit 0),
+// with an empty column on either side: columns -1..6 as 0..7.
+void glyphcolumns(unsigned char c, uint32_t columns[GLYPH_WIDTH + 2])
+{
+    columns[0] = columns[GLYPH_WIDTH + 1] = 0;
+    for (int k = 0; k < GLYPH_WIDTH; k++)
+        columns[k + 1] = uint32_t(fontglyphs[GLYPH_WIDTH * c + k]) << 1;
+}
+
+// Draws the cells set in columns (as glyphcolumns lays them out) of the
+// glyph at (x, y).
+void drawcells(int64_t x, int64_t y, const uint32_t columns[GLYPH_WIDTH + 2], int scale, uint32_t colour)
+{
+    for (int k = 0; k < GLYPH_WIDTH + 2; k++)
+        for (uint32_t bits = columns[k]; bits; bits &= bits - 1)
+            fillcell(x, y, k - 1, __builtin_ctz(bits) - 1, scale, colour);
+}
+
+// Glyph after glyph of text at scale; each pass draws what pass makes of
+// the glyph's columns.
+template <class Pass>
+void eachglyph(int x, int y, int scale, const char* text, Pass pass)
+{
+    if (!text || scale < 1 || !screenrows() || !screencolumns())
+        return;
+    // Rows -1..8 of the glyphs, rings included.
+    if (int64_t(y) + int64_t(GLYPH_HEIGHT + 1) * scale <= 0 || int64_t(y) - scale >= screenrows())
+        return;
+    const int64_t advance = int64_t(GLYPH_WIDTH) * scale;
+    int64_t sx = x;
+    // A glyph's ring reaches scale pixels before it.
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && sx - scale < screencolumns();
+         c++, sx += advance) {
+        if (sx + advance + scale <= 0)
+            continue;
+        uint32_t columns[GLYPH_WIDTH + 2];
+        glyphcolumns(*c, columns);
+        pass(sx, columns);
+    }
+}
+
 } // namespace
 
 void drawimage(int32_t x, int height, const void* pixels, int pitch, int width, int32_t anchorx, int32_t anchory,
@@ -112,21 +167,62 @@ void drawscreenline(int x0, int y0, int x1, int y1)
 
 void drawtext(int x, int y, uint32_t colour, const char* text)
 {
+    drawtextscaled(x, y, 1, colour, text);
+}
+
+void drawimagescaled(int x, int y, const void* pixels, int pitch, int width, int height, int scale, uint32_t colour)
+{
     int rows = screenrows(), columns = screencolumns();
-    if (!text)
+    if (!pixels || width <= 0 || height <= 0 || scale < 1 || !rows || !columns)
         return;
-    for (int n = 0; n < GLYPH_HEIGHT; n++) {
-        int64_t sy = int64_t(y) + n;
-        if (sy < 0 || sy >= rows)
-            continue;
+    int64_t xa = maxof(0, x), xb = minof(columns, int64_t(x) + int64_t(width) * scale);
+    int64_t ya = maxof(0, y), yb = minof(rows, int64_t(y) + int64_t(height) * scale);
+    const uint8_t* image = static_cast<const uint8_t*>(pixels);
+    for (int64_t sy = ya; sy < yb; sy++) {
+        const uint32_t* source = reinterpret_cast<const uint32_t*>(image + (sy - y) / scale * pitch);
         uint32_t* out = screenpixel(0, int(sy));
-        int64_t sx = x;
-        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c && sx < columns;
-             c++, sx += GLYPH_WIDTH) {
-            const unsigned char* glyph = fontglyphs + GLYPH_WIDTH * *c;
-            for (int k = 0; k < GLYPH_WIDTH; k++)
-                if ((glyph[k] >> n & 1) && sx + k >= 0 && sx + k < columns)
-                    out[sx + k] = colour;
+        for (int64_t sx = xa; sx < xb; sx++) {
+            uint32_t p = source[(sx - x) / scale];
+            out[sx] = colour ? blendpixel(p, colour, out[sx]) : p;
         }
     }
+}
+
+void drawtextscaled(int x, int y, int scale, uint32_t colour, const char* text)
+{
+    eachglyph(x, y, scale, text, [&](int64_t sx, const uint32_t* columns) { drawcells(sx, y, columns, scale, colour); });
+}
+
+void drawtextoutlined(int x, int y, int scale, uint32_t colour, const char* text)
+{
+    // Every glyph's ring first, then all the text: a ring never covers a
+    // neighbouring glyph's pixels.
+    eachglyph(x, y, scale, text, [&](int64_t sx, const uint32_t* columns) {
+        uint32_t ring[GLYPH_WIDTH + 2];
+        for (int k = 0; k < GLYPH_WIDTH + 2; k++) {
+            uint32_t around = 0;
+            for (int j = k - 1; j <= k + 1; j++)
+                if (j >= 0 && j < GLYPH_WIDTH + 2)
+                    around |= columns[j] | columns[j] << 1 | columns[j] >> 1;
+            ring[k] = around & ~columns[k];
+        }
+        drawcells(sx, y, ring, scale, TEXT_OUTLINE);
+    });
+    drawtextscaled(x, y, scale, colour, text);
+}
+
+int textwidth(const char* text, int scale)
+{
+    int n = 0;
+    while (text && text[n])
+        n++;
+    return n * GLYPH_WIDTH * scale;
+}
+
+int hudscale(int height, int setting)
+{
+    if (setting >= 1)
+        return setting < MAX_HUD_SCALE ? setting : MAX_HUD_SCALE;
+    int automatic = height / 600;
+    return automatic < 1 ? 1 : (automatic > MAX_HUD_SCALE ? MAX_HUD_SCALE : automatic);
 }

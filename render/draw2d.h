@@ -17,6 +17,28 @@ void drawscreenline(int x0, int y0, int x1, int y1);
 // bits leave the screen as it is.
 void drawtext(int x, int y, uint32_t colour, const char* text);
 
+// An image with its top-left pixel at (x, y), each of its pixels a
+// scale x scale square (scale >= 1); colour as for drawimage.
+void drawimagescaled(int x, int y, const void* pixels, int pitch, int width, int height, int scale, uint32_t colour);
+
+// Text at an integer scale: each glyph bit a scale x scale square,
+// characters 6 * scale apart.
+void drawtextscaled(int x, int y, int scale, uint32_t colour, const char* text);
+// The same, first ringed in TEXT_OUTLINE: every pixel within scale pixels
+// of the text (across, along or diagonally) that is not text itself, so
+// that any colour reads on any ground.
+void drawtextoutlined(int x, int y, int scale, uint32_t colour, const char* text);
+constexpr uint32_t TEXT_OUTLINE = 0x000000;
+// Width in pixels of text drawn at scale.
+int textwidth(const char* text, int scale);
+
+// The HUD's scale for a screen of height rows: setting when it is 1 or more
+// (at most MAX_HUD_SCALE), else chosen so that the HUD covers about the
+// share of the screen it covers at 800 x 600 (1 below 1200 rows, 2 below
+// 1800, ...).
+constexpr int MAX_HUD_SCALE = 8;
+int hudscale(int height, int setting);
+
 // The font: 6 column bytes per glyph, 256 glyphs.
 extern const unsigned char* const fontglyphs;
 constexpr int GLYPH_WIDTH = 6, GLYPH_HEIGHT = 8;

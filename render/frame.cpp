@@ -73,6 +73,13 @@ void setview(Vec3 pos, Vec3 right, Vec3 down, Vec3 forward, int halfwidth, int h
     }
 }
 
+int viewfocal(int width, int height, bool zoomed)
+{
+    // The width of a 4:3 screen as high, when this one is wider.
+    int projected = int64_t(width) * 3 > int64_t(height) * 4 ? int(int64_t(height) * 4 / 3) : width;
+    return zoomed ? projected : projected / 2;
+}
+
 void projectsquare(Vec3 p, int* x0, int* y0, int* x1, int* y1)
 {
     const ViewCamera& v = viewcamera;

@@ -12,6 +12,12 @@ Region regions[REGIONS];
 
 namespace {
 
+// A ray that leaves the screen through a side line ends at most this many
+// rows (row rays) or columns (column rays) beyond the screen: only its part
+// on the screen is drawn, and the lengths it has always had keep every
+// picture as it was whatever the screen size.
+constexpr int ROW_RAY_OVERRUN = 1024, COLUMN_RAY_OVERRUN = 1280;
+
 // Rounds a line's crossing of a screen-edge line to a row or column; m is the
 // line's slope relative to the crossed axis. The fan geometry is worked out
 // in double precision: the vanishing point may lie millions of pixels away,
@@ -32,7 +38,7 @@ void planrowray(double vx, double vy, double x, double yedge, int* a, int* b, Pl
     int ra = view.L > vx ? crossing(vy, view.L, vx, m) : (vx > view.R ? crossing(vy, view.R, vx, m) : roundint(float(vy)));
     int rb = x < view.L ? crossing(vy, view.L, vx, m) : (x > view.R ? crossing(vy, view.R, vx, m) : roundint(float(yedge)));
     ra = clampint(ra, view.Ti, view.Bi);
-    rb = clampint(rb, view.Ti - MAX_YRES, view.Bi + MAX_YRES);
+    rb = clampint(rb, view.Ti - ROW_RAY_OVERRUN, view.Bi + ROW_RAY_OVERRUN);
     *a = ra;
     *b = rb;
     *ray = {float(x + m * (ra - yedge)), float(ra), float(x + m * (rb - yedge)), float(rb), std::abs(rb - ra), 0};
@@ -46,7 +52,7 @@ void plancolumnray(double vx, double vy, double xedge, double y, int* a, int* b,
     int ca = view.T > vy ? crossing(vx, view.T, vy, m) : (vy > view.B ? crossing(vx, view.B, vy, m) : roundint(float(vx)));
     int cb = y < view.T ? crossing(vx, view.T, vy, m) : (y > view.B ? crossing(vx, view.B, vy, m) : roundint(float(xedge)));
     ca = clampint(ca, view.Li, view.Ri);
-    cb = clampint(cb, view.Li - MAX_XRES, view.Ri + MAX_XRES);
+    cb = clampint(cb, view.Li - COLUMN_RAY_OVERRUN, view.Ri + COLUMN_RAY_OVERRUN);
     *a = ca;
     *b = cb;
     *ray = {float(ca), float(y + m * (ca - xedge)), float(cb), float(y + m * (cb - xedge)), std::abs(cb - ca), 0};

@@ -11,8 +11,14 @@
 // Screen size in pixels, set by the client before drawing; the renderer's
 // per-column and per-row arrays hold MAX_XRES and MAX_YRES entries.
 extern int xres, yres;
-constexpr int MAX_XRES = 1280;
-constexpr int MAX_YRES = 1024;
+constexpr int MIN_XRES = 320, MIN_YRES = 200;
+constexpr int MAX_XRES = 3840, MAX_YRES = 2160;
+
+// Projection plane distance in pixels for a width x height screen: half the
+// width up to 4:3 (the width while aiming); a wider screen takes that of the
+// 4:3 screen as high, so that it shows more to the sides, never a stretched
+// world.
+int viewfocal(int width, int height, bool zoomed);
 
 // Ray spacing in pixels along the screen edges, 1 (finest) .. 24 (blocky).
 extern int raystep;

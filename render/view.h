@@ -6,7 +6,8 @@
 
 #include "render/render.h"
 
-constexpr int MAX_RAYS = 5120;
+// Rays of one region's fan: its edge line can reach past the screen's sides.
+constexpr int MAX_RAYS = 4 * MAX_XRES;
 
 struct ViewState {
     float vx, vy;                   // vanishing point

@@ -134,15 +134,17 @@ private:
             job.done.fetch_add(ran, std::memory_order_release);
     }
 
-    // A frame hands out several jobs back to back: a worker spins a little
-    // before it sleeps, so that it is awake for the next one.
+    // A frame hands out its work as one job, and the next comes a frame
+    // later: a worker spins only briefly (for a job that follows at once)
+    // and then sleeps, so that waiting costs no processor time.
+    static constexpr int SPIN_MICROSECONDS = 20;
     void work(int self)
     {
         currentworker = self;
         using clock = std::chrono::steady_clock;
         uint32_t last = current.load(std::memory_order_acquire);
         for (;;) {
-            clock::time_point spinend = clock::now() + std::chrono::microseconds(300);
+            clock::time_point spinend = clock::now() + std::chrono::microseconds(SPIN_MICROSECONDS);
             uint32_t number = last;
             for (int i = 0; number == last; i++) {
                 number = current.load(std::memory_order_acquire);

@@ -3,11 +3,14 @@
 // and OpenAL's null backend the sound.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "client/frame.h"
@@ -101,8 +104,17 @@ void placeplayers()
     }
 }
 
-// With several drawing threads the frames are spaced as in play, so that
-// the workers fall asleep between frames and each frame wakes them.
+double processorseconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Frames are spaced as the frame gate spaces them in play, 60 a second, so
+// that the workers fall asleep between frames and each frame wakes them.
+// cpu_ms is the processor time of the whole process per frame, the time
+// between frames included: what idle workers burn shows there.
 void BM_ClientFrame(benchmark::State& state)
 {
     int width = int(state.range(0)), height = int(state.range(1)), threads = int(state.range(2));
@@ -112,22 +124,28 @@ void BM_ClientFrame(benchmark::State& state)
     }
     placeplayers();
     setrenderthreads(threads);
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::microseconds(16667);
+    auto due = clock::now();
+    const double cpustart = processorseconds();
     for (auto _ : state) {
-        if (threads > 1) {
-            state.PauseTiming();
-            usleep(12000);
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        due += period;
+        if (due < clock::now())
+            due = clock::now();
+        std::this_thread::sleep_until(due);
+        state.ResumeTiming();
         client.lastframe = clockseconds() - 0.02f; // a frame is due
         clientframe();
     }
+    state.counters["cpu_ms"] = (processorseconds() - cpustart) * 1000 / double(state.iterations());
     setrenderthreads(1);
     // What the last frame had in view (seen from the local eye again: the HUD
     // moved the camera).
     const PlayerState& me = players[LOCAL];
     setview({me.eye[0], me.eye[1], me.eye[2]}, {me.right[0], me.right[1], me.right[2]},
             {me.down[0], me.down[1], me.down[2]}, {me.forward[0], me.forward[1], me.forward[2]}, xres / 2, yres / 2,
-            xres / 2);
+            viewfocal(xres, yres, false));
     int shown = 0, visible = 0;
     for (int slot = 1; slot < MAX_PLAYERS; slot++)
         shown += players[slot].onscreen;
@@ -135,28 +153,23 @@ void BM_ClientFrame(benchmark::State& state)
         visible += modelvisible(client.objects[i].place);
     state.counters["players_in_view"] = shown;
     state.counters["objects_in_view"] = visible;
+    state.counters["rss_MiB"] = double(residentkib(getpid())) / 1024;
     shutdowninput();
     shutdownvideo();
 }
+// The goals: 1920 x 1080 within 4 ms and 2560 x 1440 within 6 ms on four
+// threads, 3840 x 2160 within 12 ms on eight; on four threads at most 1.15
+// times the processor time of one.
 BENCHMARK(BM_ClientFrame)
     ->ArgNames({"w", "h", "threads"})
     ->Args({800, 600, 1})
     ->Args({1280, 1024, 1})
     ->Args({1280, 1024, 4})
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 4})
+    ->Args({2560, 1440, 4})
+    ->Args({3840, 2160, 8})
     ->Unit(benchmark::kMillisecond);
-
-long residentkib()
-{
-    FILE* f = fopen("/proc/self/status", "r");
-    char line[256];
-    long kib = 0;
-    while (f && fgets(line, sizeof line, f))
-        if (strncmp(line, "VmRSS:", 6) == 0)
-            kib = atol(line + 6);
-    if (f)
-        fclose(f);
-    return kib;
-}
 
 // Connect, download the generated map, enter the world and draw the first frame.
 void BM_JoinToFirstFrame(benchmark::State& state)
@@ -198,7 +211,7 @@ void BM_JoinToFirstFrame(benchmark::State& state)
         nethostdestroy(&clienthost);
         state.ResumeTiming();
     }
-    state.counters["rss_MiB"] = double(residentkib()) / 1024;
+    state.counters["rss_MiB"] = double(residentkib(getpid())) / 1024;
     serverinput(server, "quit\n");
     serverwaitexit(server, 5000);
     serverkill(server);

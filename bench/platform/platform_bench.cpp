@@ -54,7 +54,7 @@ void BM_PresentDummy(benchmark::State& state)
     presentloop(state, width, height);
     shutdownvideo();
 }
-BENCHMARK(BM_PresentDummy)->Args({800, 600})->Args({1280, 1024})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentDummy)->Args({800, 600})->Args({1280, 1024})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
 
 void BM_PresentXvfb(benchmark::State& state)
 {
@@ -76,6 +76,8 @@ void BM_PresentXvfb(benchmark::State& state)
 BENCHMARK(BM_PresentXvfb)
     ->Args({800, 600, 800, 600})
     ->Args({1280, 1024, 1280, 1024})
+    ->Args({2560, 1440, 2560, 1440}) // the goal: within 2 ms
+    ->Args({3840, 2160, 3840, 2160})
     ->Args({800, 600, 1280, 1024})  // desktop full screen, scaled
     ->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // A join over a distant link: the server's own tick loop on a generated world
 // serves joins through a proxy that delays every datagram by half the round
 // trip each way; the time is from the connect to the world loaded on the
-// client, as a player waits for it.
+// client, as a player waits for it. The burst has several clients start their
+// joins at the same instant, each through a proxy of its own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <vector>
 
 #include "delayproxy.h"
 #include "net/connection.h"
@@ -119,5 +121,115 @@ BENCHMARK(BM_JoinThroughDelay)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+// A joining client in a process of its own (each needs its own world): for
+// every proxy port read from go it joins through that port, writes the
+// seconds from the port's arrival to the loaded world (negative on failure)
+// to done, and leaves; port 0 ends it. Forked before any thread exists.
+[[noreturn]] void joinonrequest(int go, int done)
+{
+    uint16_t port;
+    if (netstartup() != 0)
+        _exit(1);
+    while (read(go, &port, sizeof port) == sizeof port && port != 0) {
+        double start = double(clockcounter()) * 1e-9;
+        NetHost client{};
+        DownloadResult result;
+        double seconds = -1;
+        if (connecttoserver(&client, LOOPBACK, RELEASE, port) == 0 && downloadmap(&client, {}, &result) == 0)
+            seconds = double(clockcounter()) * 1e-9 - start;
+        if (write(done, &seconds, sizeof seconds) != sizeof seconds)
+            break;
+        disconnectfromserver(&client);
+        nethostdestroy(&client);
+    }
+    _exit(0);
+}
+
+void BM_JoinBurstThroughDelay(benchmark::State& state)
+{
+    const int count = int(state.range(1));
+    int go[2], done[2];
+    if (pipe(done) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    std::vector<int> gos;
+    std::vector<pid_t> joiners;
+    for (int i = 0; i < count; i++) {
+        if (pipe(go) != 0)
+            break;
+        fflush(nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            close(go[1]);
+            joinonrequest(go[0], done[1]);
+        }
+        close(go[0]);
+        gos.push_back(go[1]);
+        joiners.push_back(child);
+    }
+    uint16_t serverport = 0;
+    pid_t server = startserver(&serverport);
+    std::vector<DelayProxy*> proxies;
+    std::vector<uint16_t> ports;
+    for (int i = 0; server > 0 && i < count; i++) {
+        uint16_t port;
+        if (DelayProxy* proxy = delayproxystart(serverport, int(state.range(0)), &port)) {
+            proxies.push_back(proxy);
+            ports.push_back(port);
+        }
+    }
+    if (server < 0 || int(gos.size()) != count || int(ports.size()) != count)
+        state.SkipWithError("no server, joiner or proxy");
+    double slowest = 0, total = 0, joins = 0;
+    for (auto _ : state) {
+        if (int(ports.size()) != count)
+            break;
+        for (int i = 0; i < count; i++)
+            if (write(gos[size_t(i)], &ports[size_t(i)], sizeof(uint16_t)) != sizeof(uint16_t))
+                state.SkipWithError("joiner gone");
+        double last = 0;
+        for (int i = 0; i < count; i++) {
+            double seconds = -1;
+            if (read(done[0], &seconds, sizeof seconds) != sizeof seconds || seconds < 0) {
+                state.SkipWithError("join failed");
+                break;
+            }
+            last = seconds > last ? seconds : last;
+            total += seconds;
+            joins++;
+        }
+        // The burst is over when its last client has the world.
+        state.SetIterationTime(last);
+        slowest = last > slowest ? last : slowest;
+    }
+    for (int fd : gos) {
+        uint16_t stop = 0;
+        // A joiner that has already ended needs no stop.
+        [[maybe_unused]] ssize_t sent = write(fd, &stop, sizeof stop);
+        close(fd);
+    }
+    for (pid_t child : joiners)
+        waitpid(child, nullptr, 0);
+    for (DelayProxy* proxy : proxies)
+        delayproxystop(proxy);
+    if (server > 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
+    close(done[0]);
+    close(done[1]);
+    state.counters["slowest_s"] = slowest;
+    state.counters["mean_s"] = joins ? total / joins : 0;
+    netshutdown();
+}
+BENCHMARK(BM_JoinBurstThroughDelay)
+    ->ArgNames({"roundtrip_ms", "clients"})
+    ->Args({50, 1})
+    ->Args({50, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 } // namespace

@@ -92,7 +92,7 @@ void drawnametag(int slot)
 
 void sethudcamera()
 {
-    setview({0, 0, -0.1f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, xres / 2, yres / 2, xres / 2);
+    setview({0, 0, -0.1f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, xres / 2, yres / 2, viewfocal(xres, yres, false));
 }
 
 void drawhud(const View& view)

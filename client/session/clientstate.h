@@ -71,6 +71,7 @@ struct ClientState {
     int mapview;
     int volume;
     int inverty;
+    int hudscale; // the "hudscale" key: 0 chooses it from the screen height (hudscale in render/draw2d.h)
     float nextposition, nextorientation;
     int nextdamagecheck;
     int reshadecounter;

@@ -21,6 +21,7 @@
 #include "platform/config.h"
 #include "platform/fatal.h"
 #include "platform/window.h"
+#include "render/draw2d.h"
 #include "render/kv6.h"
 #include "render/png.h"
 #include "simulation/player.h"
@@ -65,6 +66,31 @@ void enterprogramfolder(const char* exepath)
         fprintf(stderr, "cannot enter %s\n", folder.c_str());
 }
 
+// A screen size key: 0 (the desktop's) as it is, any other value brought
+// into lo..hi.
+int screensetting(const char* key, int fallback, int lo, int hi)
+{
+    int value = configint(key, fallback);
+    return value == 0 ? 0 : clampint(value, lo, hi);
+}
+
+// The desktop's width or height for a size of 0 (when asked to look, and
+// there is a display to ask), else 800 x 600.
+void takescreensize(ClientSettings* s, bool desktop)
+{
+    if (s->xres && s->yres)
+        return;
+    int width = 800, height = 600;
+    if (desktop && desktopsize(&width, &height)) {
+        width = clampint(width, MIN_XRES, MAX_XRES);
+        height = clampint(height, MIN_YRES, MAX_YRES);
+    }
+    if (!s->xres)
+        s->xres = width;
+    if (!s->yres)
+        s->yres = height;
+}
+
 // The settings, the renderer's tables, the models, the empty player slots and
 // the socket layer: what the client and the bot share before connecting.
 int startgamecore(const ClientSettings& settings)
@@ -74,6 +100,7 @@ int startgamecore(const ClientSettings& settings)
     yres = settings.yres;
     client.volume = settings.volume;
     client.inverty = settings.inverty;
+    client.hudscale = settings.hudscale;
     windowed = settings.windowed;
 
     if (renderinit() < 0)
@@ -91,12 +118,8 @@ int startgamecore(const ClientSettings& settings)
 ClientSettings readclientsettings()
 {
     ClientSettings s;
-    s.xres = configint("xres", 800);
-    if (s.xres > MAX_XRES)
-        s.xres = MAX_XRES;
-    s.yres = configint("yres", 600);
-    if (s.yres > MAX_YRES)
-        s.yres = MAX_YRES;
+    s.xres = screensetting("xres", 800, MIN_XRES, MAX_XRES);
+    s.yres = screensetting("yres", 600, MIN_YRES, MAX_YRES);
     s.volume = clampint(configint("vol", 10), 0, 10);
     s.inverty = configint("inverty", 0) != 0;
     s.windowed = configint("windowed", 0) != 0;
@@ -105,6 +128,7 @@ ClientSettings readclientsettings()
         fprintf(stderr, "config.ini: port %s is not a port; using %d\n", port.value, int(GAME_PORT));
     s.port = port.port;
     s.threads = clampint(configint("threads", defaultrenderthreads()), 1, MAX_RENDER_THREADS);
+    s.hudscale = clampint(configint("hudscale", 0), 0, MAX_HUD_SCALE);
     return s;
 }
 
@@ -138,6 +162,7 @@ int clientinit(const char* exepath, const char* entry, SessionTarget* target)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
 
     ClientSettings settings = readclientsettings();
+    takescreensize(&settings, true);
     if (startgamecore(settings) < 0)
         return -1;
     setrenderthreads(settings.threads);
@@ -167,6 +192,7 @@ int clientinitheadless(const char* releasefile, uint32_t address, int port, Sess
     ClientSettings settings = readclientsettings();
     if (port > 0)
         settings.port = port;
+    takescreensize(&settings, false); // nothing is drawn
     if (startgamecore(settings) < 0)
         return -1;
     target->address = address;

@@ -8,15 +8,19 @@
 
 constexpr const char* DEFAULT_PLAYER_NAME = "Ravav";
 
-// Settings from config.ini, limited: xres <= 1280, yres <= 1024, vol 0..10,
+// Settings from config.ini, limited: xres MIN_XRES..MAX_XRES and yres
+// MIN_YRES..MAX_YRES, or 0 for the desktop's width or height; vol 0..10,
 // inverty 0/1, windowed 0/1; port is the server's game port (config key
 // "port", readgameport in net/gameport.h); threads the renderer's threads,
-// 1..MAX_RENDER_THREADS, by default the processor's cores up to 4.
+// 1..MAX_RENDER_THREADS, by default the processor's cores up to 4; hudscale
+// 0 (chosen from the screen height, see hudscale in render/draw2d.h) up to
+// MAX_HUD_SCALE.
 struct ClientSettings {
     int xres, yres, volume, inverty;
     int windowed;
     int port;
     int threads;
+    int hudscale;
 };
 ClientSettings readclientsettings();
 

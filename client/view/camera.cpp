@@ -31,5 +31,5 @@ Camera playercamera(const PlayerState& p)
 
 void setcamera(const Camera& c, int zoomed)
 {
-    setview(c.pos, c.right, c.down, c.forward, xres / 2, yres / 2, zoomed ? xres : xres / 2);
+    setview(c.pos, c.right, c.down, c.forward, xres / 2, yres / 2, viewfocal(xres, yres, zoomed));
 }

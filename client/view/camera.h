@@ -13,6 +13,6 @@ struct Camera {
 // outside it (a server may put a player up to 64 voxels out): to the nearest
 // column, and from below the map's bottom to the air over that column.
 Camera playercamera(const PlayerState& p);
-// Hands the camera to the renderer at the screen's size; zoomed doubles the
-// focal length (the aimed sight).
+// Hands the camera to the renderer at the screen's size with the game's
+// focal length (viewfocal); zoomed for the aimed sight.
 void setcamera(const Camera& c, int zoomed);

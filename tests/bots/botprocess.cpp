@@ -207,16 +207,3 @@ unsigned gamerelease(const std::string& dir)
     return releaseof(std::string(bytes.begin(), bytes.end()));
 }
 
-long residentkib(pid_t pid)
-{
-    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kib = -1;
-    while (fgets(line, sizeof line, f))
-        if (sscanf(line, "VmRSS: %ld kB", &kib) == 1)
-            break;
-    fclose(f);
-    return kib;
-}

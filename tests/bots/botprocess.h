@@ -70,5 +70,3 @@ std::vector<uint8_t> freshmap(unsigned release);
 std::string worlddifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 // The release value the server expects: that of the game folder's client.exe.
 unsigned gamerelease(const std::string& dir);
-// Resident memory of a process in KiB, -1 when unknown.
-long residentkib(pid_t pid);

@@ -11,6 +11,7 @@
 #include "client/session/init.h"
 #include "client/view/models.h"
 #include "gamefiles.h"
+#include "render/draw2d.h"
 #include "render/pngwrite.h"
 
 namespace {
@@ -19,15 +20,18 @@ TEST(ClientSettings, DefaultsAndLimits)
 {
     struct Case {
         const char* config; // nullptr: no config.ini at all
-        int xres, yres, volume, inverty, windowed, port;
+        int xres, yres, volume, inverty, windowed, port, hudscale;
     } cases[] = {
-        {nullptr, 800, 600, 10, 0, 0, 32887},
-        {"", 800, 600, 10, 0, 0, 32887},
-        {"xres 1920\nyres 2000\nvol 15\ninverty 7\n", 1280, 1024, 10, 1, 0, 32887},
-        {"xres 1280\nyres 1024\nvol -3\ninverty 0\n", 1280, 1024, 0, 0, 0, 32887},
-        {"xres 320\nyres 200\nvol 4\ninverty 1\nwindowed 1\nport 40000\n", 320, 200, 4, 1, 1, 40000},
-        {"vol 0\ninverty -1\nwindowed 9\nport 99999\n", 800, 600, 0, 1, 1, 32887},
-        {"name Somebody\nxres 1024 768\n", 1024, 600, 10, 0, 0, 32887},
+        {nullptr, 800, 600, 10, 0, 0, 32887, 0},
+        {"", 800, 600, 10, 0, 0, 32887, 0},
+        {"xres 4000\nyres 3000\nvol 15\ninverty 7\nhudscale 99\n", 3840, 2160, 10, 1, 0, 32887, MAX_HUD_SCALE},
+        {"xres 1280\nyres 1024\nvol -3\ninverty 0\nhudscale -1\n", 1280, 1024, 0, 0, 0, 32887, 0},
+        {"xres 320\nyres 200\nvol 4\ninverty 1\nwindowed 1\nport 40000\nhudscale 2\n", 320, 200, 4, 1, 1, 40000, 2},
+        {"xres 100\nyres -5\n", 320, 200, 10, 0, 0, 32887, 0},
+        // 0 is the desktop's size, asked for when the window opens.
+        {"xres 0\nyres 0\n", 0, 0, 10, 0, 0, 32887, 0},
+        {"vol 0\ninverty -1\nwindowed 9\nport 99999\n", 800, 600, 0, 1, 1, 32887, 0},
+        {"name Somebody\nxres 1024 768\n", 1024, 600, 10, 0, 0, 32887, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config ? c.config : "(no file)");
@@ -41,6 +45,7 @@ TEST(ClientSettings, DefaultsAndLimits)
         EXPECT_EQ(s.inverty, c.inverty);
         EXPECT_EQ(s.windowed, c.windowed);
         EXPECT_EQ(s.port, c.port);
+        EXPECT_EQ(s.hudscale, c.hudscale);
     }
 }
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "advertiser.h"
+#include "freeport.h"
+#include "net/master.h"
+#include "rawlinks.h"
 #include "testclient.h"
 
 namespace {
@@ -22,11 +25,30 @@ TEST(MasterAdvertise, ThreeServersAreListedWithTheirPortsAndAJoinChangesTheCount
 {
     MasterProcess master;
     ASSERT_TRUE(masterstart(master));
+    // A server whose game port answers nothing (a free port no one listens on),
+    // listed before the real ones.
+    PortClaim deafport;
+    ASSERT_TRUE(claimport(&deafport));
+    RawLinks deaf;
+    ASSERT_EQ(deaf.open("127.0.0.9", master.udp, 1, MASTER_CONNECT_DATA), 1);
+    uint8_t info[MASTER_INFO_MAX_BYTES];
+    std::string deafinfo(reinterpret_cast<const char*>(info),
+                         encodemasterinfo(MasterInfo{8, deafport.port, "Deaf"}, info));
+    deaf.sendall(deafinfo);
+    ASSERT_FALSE(listedat(masterwaitlist(master, [&](const nlohmann::json& l) { return l.size() == 1; }, 10000),
+                          deafport.port)
+                     .is_null());
     std::vector<std::unique_ptr<Advertiser>> servers;
     ASSERT_TRUE(advertiseall(servers, master, {{"Alpha Base", 8}, {"Bravo", 12}, {"Charlie 3", 32}}));
     // Every test server has a game port of its own, none of them 32887.
-    nlohmann::json list = masterwaitlist(master, [](const nlohmann::json& l) { return l.size() == 3; }, 20000);
-    ASSERT_EQ(list.size(), 3u) << list.dump();
+    nlohmann::json list = masterwaitlist(
+        master,
+        [&](const nlohmann::json& l) {
+            deaf.pump(0);
+            return l.size() == 4;
+        },
+        20000);
+    ASSERT_EQ(list.size(), 4u) << list.dump();
     for (const auto& a : servers) {
         SCOPED_TRACE(a->name);
         ASSERT_NE(a->process.port, GAME_PORT);
@@ -37,10 +59,32 @@ TEST(MasterAdvertise, ThreeServersAreListedWithTheirPortsAndAJoinChangesTheCount
         EXPECT_EQ(s["players"], 0);
         EXPECT_EQ(s["limit"], a->limit);
         EXPECT_LE(s["lastseen"].get<int>(), 60);
-        EXPECT_TRUE(s["reachable"].is_boolean());
-        EXPECT_TRUE(s["map"].is_string());
-        EXPECT_TRUE(s["score"].is_array());
     }
+    // Each real game port answered the master's probe with its map and
+    // score; the deaf one, probed before them, did not.
+    auto reachable = [&](const nlohmann::json& l) {
+        int n = 0;
+        for (const auto& a : servers)
+            n += listedat(l, a->process.port).value("reachable", false);
+        return n;
+    };
+    list = masterwaitlist(
+        master,
+        [&](const nlohmann::json& l) {
+            deaf.pump(0);
+            return reachable(l) == 3;
+        },
+        10000);
+    ASSERT_EQ(reachable(list), 3) << list.dump();
+    for (const auto& a : servers) {
+        nlohmann::json s = listedat(list, a->process.port);
+        EXPECT_EQ(s["map"], "flat");
+        EXPECT_EQ(s["score"], nlohmann::json::array({0, 0}));
+    }
+    nlohmann::json unheard = listedat(list, deafport.port);
+    EXPECT_EQ(unheard["reachable"], false) << list.dump();
+    EXPECT_EQ(unheard["map"], "");
+    EXPECT_EQ(unheard["score"], nlohmann::json::array());
 
     // Two players connect to Bravo: the count arrives within the ten seconds
     // of the advertisement's updates.
@@ -52,6 +96,7 @@ TEST(MasterAdvertise, ThreeServersAreListedWithTheirPortsAndAJoinChangesTheCount
         master,
         [&](const nlohmann::json& l) {
             pumpclients({&first, &second}, 0);
+            deaf.pump(0);
             return playersat(l, servers[1]->process.port) == 2;
         },
         15000);
@@ -62,6 +107,7 @@ TEST(MasterAdvertise, ThreeServersAreListedWithTheirPortsAndAJoinChangesTheCount
     std::string body;
     ASSERT_EQ(masterget(master, "/servers.json", &body), 200);
     EXPECT_EQ(nlohmann::json::parse(body)["players"], 2);
+    releaseport(&deafport);
 }
 
 TEST(MasterAdvertise, AServerThatQuitsOrFallsSilentLeavesTheList)

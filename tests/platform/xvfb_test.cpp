@@ -157,6 +157,7 @@ TEST_P(XvfbPresent, ScreenshotShowsTheFrame)
 const PresentCase PRESENT_CASES[] = {
     {"FullScreen800x600", 800, 600, 800, 600, 0, false},
     {"FullScreen1280x1024", 1280, 1024, 1280, 1024, 0, false},
+    {"FullScreen2560x1440", 2560, 1440, 2560, 1440, 0, false},
     {"Windowed800x600", 1024, 768, 800, 600, 1, false},
     {"Windowed1280x1024", 1600, 1200, 1280, 1024, 1, false},
     {"ScaledDesktop800x600On1280x1024", 1280, 1024, 800, 600, 0, true},
@@ -165,6 +166,27 @@ const PresentCase PRESENT_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Modes, XvfbPresent, ::testing::ValuesIn(PRESENT_CASES),
                          [](const ::testing::TestParamInfo<PresentCase>& info) { return std::string(info.param.name); });
+
+// The size the client takes for xres 0 / yres 0.
+TEST(XvfbDesktop, SizeIsTheScreens)
+{
+    const int SIZES[][2] = {{1920, 1080}, {3840, 2160}};
+    for (const auto& size : SIZES) {
+        XServer x;
+        std::string problem;
+        if (!x.start(size[0], size[1], &problem))
+            GTEST_SKIP() << problem;
+        int width = 0, height = 0;
+        ASSERT_EQ(desktopsize(&width, &height), 1);
+        EXPECT_EQ(width, size[0]);
+        EXPECT_EQ(height, size[1]);
+        // It leaves video as it found it: the window opens afterwards.
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        windowed = 0;
+        ASSERT_EQ(initvideo(width, height), 1);
+        shutdownvideo();
+    }
+}
 
 class XvfbInput : public ::testing::Test {
 protected:

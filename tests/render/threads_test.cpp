@@ -1,7 +1,7 @@
 // renderview on several threads against the same frame on one: colour and
 // depth bit for bit, over cameras of every pitch, roll, ray step and focal
-// length at both screen sizes and two ray buffer sizes, near the map's edges
-// too. The ThreadSanitizer build runs these tests as well.
+// length at three screen sizes (one of them 16:9) and two ray buffer sizes,
+// near the map's edges too. The ThreadSanitizer build runs these tests as well.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -121,21 +121,26 @@ TEST_F(RenderThreads, EveryThreadCountDrawsTheSingleThreadedPicture)
     // The client's buffer holds the rays of any one region; a third of it
     // leaves rays without room and makes the threads cut the regions into
     // more wedges, to fit their smaller parts of it.
+    // The wide screen costs more a frame: it gets fewer cameras.
     struct Screen {
         int width, height;
         bool smallbuffer;
+        int cameras;
     };
-    const Screen SCREENS[] = {{800, 600, false}, {1280, 1024, false}, {1280, 1024, true}};
+    const Screen SCREENS[] = {{800, 600, false, CAMERAS_PER_SIZE},
+                              {1280, 1024, false, CAMERAS_PER_SIZE},
+                              {1280, 1024, true, CAMERAS_PER_SIZE},
+                              {1920, 1080, false, CAMERAS_PER_SIZE / 4}};
     const int THREADS[] = {2, 4, 3, 8};
     int compared = 0;
     for (const Screen& size : SCREENS) {
         screen(size.width, size.height,
                size.smallbuffer ? rayregionentries(size.width, size.height) / 3 * sizeof(RayEntry)
                                 : raybufferbytes(size.width, size.height));
-        std::vector<Camera> list = cameras(CAMERAS_PER_SIZE, uint32_t(size.width) + size.smallbuffer);
+        std::vector<Camera> list = cameras(size.cameras, uint32_t(size.width) + size.smallbuffer);
         for (size_t i = 0; i < list.size(); i++) {
             Camera c = list[i];
-            c.focal = i % 4 == 3 ? xres : xres / 2;
+            c.focal = viewfocal(xres, yres, i % 4 == 3);
             if (mapsolidpoint(c.pos.x, c.pos.y, c.pos.z))
                 continue;
             SCOPED_TRACE(std::to_string(xres) + " x " + std::to_string(yres) + " camera " + std::to_string(i));

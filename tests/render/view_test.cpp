@@ -196,7 +196,8 @@ TEST_F(View, LevelViewsMatchTheReferenceAtFullSize)
         {"level", plain, 30, 0}, {"hilltop", hill, 200, 0}, {"hilltopslightlydown", hill, 110, 0.4f},
         {"slightlyup", plain, 300, -0.7f},
     };
-    const int SIZES[][2] = {{800, 600}, {1280, 1024}};
+    // A 16:9 screen too, with its wider view.
+    const int SIZES[][2] = {{800, 600}, {1280, 1024}, {1920, 1080}};
     for (const auto& size : SIZES) {
         const int w = size[0], h = size[1];
         screen(w, h);
@@ -225,6 +226,24 @@ TEST_F(View, LevelViewsMatchTheReferenceAtFullSize)
                 EXPECT_GE(matched, total * 995 / 1000) << (corner ? "right" : "left") << " corner: " << matched << " of " << total;
             }
         }
+    }
+}
+
+// Screens up to 4:3 keep half their width; wider ones see as far up and
+// down as a 4:3 screen of their height and more to the sides. Aiming
+// doubles it.
+TEST(ViewFocal, FourThreeAndNarrowerKeepHalfTheWidthWiderScreensKeepTheHeight)
+{
+    const struct {
+        int width, height, focal;
+    } cases[] = {
+        {800, 600, 400}, {1280, 1024, 640}, {320, 200, 133}, {600, 800, 300}, {1024, 768, 512},
+        {1920, 1080, 720}, {2560, 1440, 960}, {3840, 2160, 1440}, {2560, 1080, 720}, {801, 600, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(viewfocal(c.width, c.height, false), c.focal);
+        EXPECT_EQ(viewfocal(c.width, c.height, true), c.width * 3 > c.height * 4 ? 2 * c.focal : c.width);
     }
 }
 

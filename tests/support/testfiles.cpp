@@ -1,6 +1,7 @@
 #include "testfiles.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
 
 #include "platform/filebytes.h"
@@ -23,4 +24,18 @@ std::vector<std::string> filesinfolder(const std::string& path)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+long residentkib(pid_t pid)
+{
+    FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (fgets(line, sizeof line, f))
+        if (sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    fclose(f);
+    return kib;
 }

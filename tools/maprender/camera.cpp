@@ -13,5 +13,5 @@ CameraAxes cameraaxes(float yawdegrees, float pitchdegrees)
 void setcamera(Vec3 pos, float yawdegrees, float pitchdegrees)
 {
     CameraAxes a = cameraaxes(yawdegrees, pitchdegrees);
-    setview(pos, a.right, a.down, a.forward, xres / 2, yres / 2, xres / 2);
+    setview(pos, a.right, a.down, a.forward, xres / 2, yres / 2, viewfocal(xres, yres, false));
 }

@@ -10,5 +10,5 @@ struct CameraAxes {
 CameraAxes cameraaxes(float yawdegrees, float pitchdegrees);
 
 // setview for a camera at pos looking along yaw and pitch, centred on a
-// screen of xres x yres with focal length xres / 2.
+// screen of xres x yres with the game's focal length (viewfocal).
 void setcamera(Vec3 pos, float yawdegrees, float pitchdegrees);

@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     std::vector<uint32_t> pixels(size_t(width) * height, FOG_COLOR);
     voxsetframebuffer(width * 4, pixels.data());
     CameraAxes axes = cameraaxes(yaw, pitch);
-    setview(pos, axes.right, axes.down, axes.forward, width / 2, height / 2, zoom ? width : width / 2);
+    setview(pos, axes.right, axes.down, axes.forward, width / 2, height / 2, viewfocal(width, height, zoom));
     renderview();
     for (int m = 0; m < models; m++) {
         const Placement& p = placed[m];

@@ -16,6 +16,7 @@
 #include "render/render.h"
 #include "testfiles.h"
 #include "world/mapfile.h"
+#include "world/voxelmap.h"
 
 namespace {
 
@@ -212,6 +213,17 @@ int startgameserver(ServerProcess& s, const std::string& dir, const std::string&
         return 0;
     serverinput(s, map + "\n" + std::to_string(maxplayers) + "\nEnd to end\nn\n");
     return serverwaitfor(s, "\"quit\" to quit\n", 10000);
+}
+
+Picture parkedview(int width, int height, float dx)
+{
+    static std::vector<uint8_t> rays;
+    Picture p;
+    startofflinepicture(&p, &rays, width, height);
+    Vec3 eye = {256 + dx, 511, float(maptopz(256, 511)) - 16};
+    setview(eye, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, width / 2, height / 2, viewfocal(width, height, false));
+    renderview();
+    return p;
 }
 
 void startofflinepicture(Picture* picture, std::vector<uint8_t>* rays, int width, int height)

@@ -37,6 +37,10 @@ int readpng(const std::string& path, Picture* picture);
 // as its ray buffer, as the client sets it up: what the client draws can
 // then be drawn offline from a camera of the test's.
 void startofflinepicture(Picture* picture, std::vector<uint8_t>* rays, int width, int height);
+// What the client draws of the world (in memory) while it waits for the team
+// choice on a width x height screen: the camera parked above the middle of
+// the map's south edge, looking north; dx moves it east.
+Picture parkedview(int width, int height, float dx = 0);
 
 // Runs xdotool with the arguments on the display; 1 when it succeeded.
 int xdotool(const XDisplay& d, const std::string& arguments);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "hillsgame.h"
 #include "net/protocol.h"
 #include "net/transport.h"
 #include "mapfixture.h"
@@ -19,19 +20,6 @@ namespace {
 
 constexpr int WIDTH = 800, HEIGHT = 600;
 const std::string CONFIG = "xres 800\nyres 600\nname Tester\n";
-
-// What the client draws of the world while it waits for the team choice:
-// the camera parked above the middle of the map's south edge, looking north.
-Picture parkedview(float dx = 0)
-{
-    static std::vector<uint8_t> rays;
-    Picture p;
-    startofflinepicture(&p, &rays, WIDTH, HEIGHT);
-    Vec3 eye = {256 + dx, 511, float(maptopz(256, 511)) - 16};
-    setview(eye, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, WIDTH / 2, HEIGHT / 2, WIDTH / 2);
-    renderview();
-    return p;
-}
 
 // While the team menu is open the HUD covers the middle of the screen with
 // the two spinning team models, their texts above and below and the help
@@ -71,30 +59,10 @@ int waitforfile(const std::string& path, size_t bytes, int milliseconds)
     return 0;
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ::testing::Test, protected HillsGame {
 protected:
-    std::string dir;
-    ServerProcess server;
-    XDisplay display;
-    ClientProcess game;
-
-    void SetUp() override
-    {
-        std::string missing;
-        if (!endtoendtoolsready(&missing))
-            GTEST_SKIP() << "needs " << missing;
-        loadheightmap(hillheight);
-        dir = makegamefolder(CONFIG);
-        ASSERT_TRUE(startgameserver(server, dir, "hills")) << server.text;
-        ASSERT_TRUE(startdisplay(display, WIDTH, HEIGHT));
-    }
-    void TearDown() override
-    {
-        serverkill(game);
-        serverkill(server);
-        stopdisplay(display);
-        EXPECT_TRUE(removeserverfolder(dir));
-    }
+    void SetUp() override { start(CONFIG, WIDTH, HEIGHT); }
+    void TearDown() override { stop(); }
 };
 
 // Rows that hold only the world while the map downloads (the progress line
@@ -106,8 +74,8 @@ constexpr double SAME_WORLD = 0.98;
 TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
 {
     std::vector<uint8_t> served = withoutshade(savedbytes());
-    Picture expected = parkedview();
-    Picture elsewhere = parkedview(6);
+    Picture expected = parkedview(WIDTH, HEIGHT);
+    Picture elsewhere = parkedview(WIDTH, HEIGHT, 6);
     ASSERT_LT(sameworld(expected, elsewhere), 0.6) << "the areas tell cameras apart";
 
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
@@ -138,7 +106,7 @@ TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
 
 TEST_F(EndToEnd, TheScreenshotOptionWritesTheDrawnFrameAndQuits)
 {
-    Picture expected = parkedview();
+    Picture expected = parkedview(WIDTH, HEIGHT);
     ASSERT_TRUE(startclient(game, dir, display, {"--screenshot-after", "20", "shot.png", LOCAL_SERVER_ENTRY}));
     ASSERT_TRUE(serverwaitexit(game, 30000)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
@@ -151,7 +119,7 @@ TEST_F(EndToEnd, TheScreenshotOptionWritesTheDrawnFrameAndQuits)
 
 TEST_F(EndToEnd, JoinsByHostNameAndByAddressWithItsPort)
 {
-    Picture expected = parkedview();
+    Picture expected = parkedview(WIDTH, HEIGHT);
     auto joinsanddraws = [&](const std::string& entry) {
         SCOPED_TRACE(entry);
         unlink((dir + "/shot.png").c_str());
@@ -197,7 +165,7 @@ TEST_F(EndToEnd, F12WritesAScreenshotIntoTheGameFolder)
     Picture saved;
     ASSERT_TRUE(readpng(dir + "/screenshots/" + name, &saved));
     EXPECT_EQ(saved.width, WIDTH);
-    EXPECT_GE(sameworld(saved, parkedview()), SAME_WORLD);
+    EXPECT_GE(sameworld(saved, parkedview(WIDTH, HEIGHT)), SAME_WORLD);
     ASSERT_TRUE(xdotool(display, "key Escape"));
     ASSERT_TRUE(serverwaitexit(game, 10000));
 }
