@@ -4,7 +4,9 @@
 # UndefinedBehaviorSanitizer (build-asan/), and the threaded render tests
 # with ThreadSanitizer (build-tsan/). Then
 # the golden digests of the simulation alone, built for x86-64-v3 (AVX2, FMA)
-# in build-v3/: they must give the same values as the normal build.
+# in build-v3/: they must give the same values as the normal build. Where clang
+# is installed, the libFuzzer binaries are built in build-fuzz/ and each runs
+# its corpus once.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -30,5 +32,13 @@ if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /p
   ctest --test-dir build-v3 --output-on-failure --no-tests=error -j"$(nproc)" -R '^GoldenDigest\.' || status=1
 else
   echo "== x86-64-v3 golden digests skipped: this processor cannot run x86-64-v3 code"
+fi
+if command -v clang++ >/dev/null; then
+  echo "== libFuzzer binaries with clang (build-fuzz)"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRICKFRAY_TESTS=ON >/dev/null
+  cmake --build build-fuzz --target fuzzers -- --quiet
+  ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j"$(nproc)" -R '_fuzzer_corpus$' || status=1
+else
+  echo "== libFuzzer binaries skipped: clang is not installed"
 fi
 exit $status

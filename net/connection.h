@@ -24,11 +24,11 @@ void disconnectfromserver(NetHost* client);
 
 // Server: the slot a new connection gets, or -1 when it must be refused: its
 // connect data differs from the release value, no slot below maxplayers is free
-// (slots[i].connected), or it comes from the last kicked address (0: none).
-// address and lastkickedip are IPv4 addresses in network byte order.
-int admitslot(uint32_t connectdata, uint32_t release, const PlayerState* slots, int maxplayers, uint32_t address,
-              uint32_t lastkickedip);
+// (slots[i].connected), or its address is refused (banned or lately kicked;
+// the server decides). A refused address gets the same answer as a full
+// server.
+int admitslot(uint32_t connectdata, uint32_t release, const PlayerState* slots, int maxplayers, int refused);
 
 // Server, on a connect event: the admitted slot, or -1 after resetting the
 // peer. The game host's peer count is the player limit.
-int admitconnection(const NetEvent& event, uint32_t release, const PlayerState* slots, uint32_t lastkickedip);
+int admitconnection(const NetEvent& event, uint32_t release, const PlayerState* slots, int refused);

@@ -1,16 +1,20 @@
 #include "server/commands.h"
 
+#include "server/bans.h"
 #include "server/fairplay.h"
 #include "server/players.h"
 #include "server/savemap.h"
 #include "server/serverstate.h"
 #include "simulation/player.h"
 
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+constexpr long MAX_BAN_MINUTES = 100L * 365 * 24 * 60; // a hundred years
 
 // "kick %i": the word, optional white space, an integer as %i reads it;
 // anything after the number is ignored.
@@ -26,6 +30,79 @@ int readkick(const char* line, int* slot)
     return 1;
 }
 
+// "ban N [MINUTES] [REASON]": slot N connected, MINUTES 1..MAX_BAN_MINUTES
+// (without: for ever); the player is kicked.
+int runban(const char* args)
+{
+    char* end;
+    long slot = strtol(args, &end, 0);
+    if (end == args || slot < 0 || slot >= MAX_PLAYERS || !players[slot].connected || !players[slot].peer)
+        return 0;
+    const char* p = end;
+    while (*p == ' ')
+        p++;
+    long minutes = 0;
+    if (*p >= '0' && *p <= '9') {
+        minutes = strtol(p, &end, 10);
+        if (minutes < 1 || minutes > MAX_BAN_MINUTES || (*end && *end != ' '))
+            return 0;
+        p = end;
+        while (*p == ' ')
+            p++;
+    }
+    uint32_t address = netpeeraddress(players[slot].peer);
+    int64_t until = minutes ? serversecond() + minutes * 60 : BAN_FOREVER;
+    refuseaddress(address, until, *p ? p : "banned");
+    removeplayer(int(slot), 1);
+    char text[INET_ADDRSTRLEN];
+    banformataddress(address, text, sizeof text);
+    if (minutes)
+        printf("\nBanned %s for %ld minutes\n", text, minutes);
+    else
+        printf("\nBanned %s for ever\n", text);
+    return 1;
+}
+
+int rununban(const char* args)
+{
+    uint32_t address;
+    if (!banparseaddress(args, &address))
+        return 0;
+    if (banremove(&server.bans, address)) {
+        if (banssave(server.bans, BANS_FILE) != 0)
+            printf("\nCould not write %s\n", BANS_FILE);
+        printf("\nUnbanned %s\n", args);
+    } else {
+        printf("\n%s is not banned\n", args);
+    }
+    return 1;
+}
+
+void listbans()
+{
+    bansexpire(&server.bans, serversecond());
+    printf("\nBans: %d\n", server.bans.count);
+    for (int i = 0; i < server.bans.count; i++) {
+        char line[BAN_LINE_SIZE];
+        banformatline(server.bans.bans[i], line, sizeof line);
+        printf("%s\n", line);
+    }
+}
+
+// The ban commands; 0 when line is none of them or malformed.
+int runbancommand(const char* line)
+{
+    if (strncmp(line, "ban ", 4) == 0)
+        return runban(line + 4);
+    if (strncmp(line, "unban ", 6) == 0)
+        return rununban(line + 6);
+    if (strcmp(line, "bans") == 0) {
+        listbans();
+        return 1;
+    }
+    return 0;
+}
+
 int runline()
 {
     char* line = server.consoleline;
@@ -33,6 +110,11 @@ int runline()
     if (readkick(line, &slot) && players[slot].connected) {
         line[0] = 0;
         removeplayer(slot, 1, DISCONNECT_KICKED);
+        return CONSOLE_CONTINUE;
+    }
+    if (runbancommand(line)) {
+        fflush(stdout);
+        line[0] = 0;
         return CONSOLE_CONTINUE;
     }
     if (strcmp(line, "quit") == 0)

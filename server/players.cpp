@@ -51,7 +51,8 @@ int peerslot(const NetPeer* peer)
 
 void playeraccept(const NetEvent& event)
 {
-    int slot = admitconnection(event, server.releasevalue, players, server.lastkickedip);
+    int refused = banned(server.bans, netpeeraddress(event.peer), serversecond());
+    int slot = admitconnection(event, server.releasevalue, players, refused);
     if (slot < 0)
         return;
     NetPeer* peer = event.peer;
@@ -105,13 +106,22 @@ void resetpeer(NetPeer* peer)
 
 } // namespace
 
+void refuseaddress(uint32_t address, int64_t until, const char* reason)
+{
+    if (banadd(&server.bans, address, until, reason, serversecond()) != 0)
+        printf("\nBan list full: %d bans without end\n", MAX_BANS);
+    else if (banssave(server.bans, BANS_FILE) != 0)
+        printf("\nCould not write %s\n", BANS_FILE);
+}
+
 void removeplayer(int slot, int kicked, uint32_t reason)
 {
     PlayerState& p = players[slot];
     if (!p.connected)
         return;
     if (kicked) {
-        server.lastkickedip = p.peer ? netpeeraddress(p.peer) : 0;
+        if (p.peer)
+            refuseaddress(netpeeraddress(p.peer), serversecond() + KICK_REFUSAL_SECONDS, "kicked");
         if (reason != DISCONNECT_UNSPECIFIED && p.peer) {
             // A polite disconnect carries the reason the player is shown.
             netpeersetdata(p.peer, nullptr);

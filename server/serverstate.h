@@ -4,6 +4,7 @@
 
 #include "net/protocol.h"
 #include "net/transport.h"
+#include "server/bans.h"
 #include "simulation/grenade.h"
 
 constexpr int CONSOLE_LINE_SIZE = 64;
@@ -43,7 +44,7 @@ struct ServerState {
     int64_t voteend;
     int voters[MAX_VOTERS];
     int votercount;
-    uint32_t lastkickedip; // network byte order, 0 none
+    BanList bans; // refused addresses, kept in bans.txt
     char consoleline[CONSOLE_LINE_SIZE];
     // Tick rate, for the operator's "ticks" command: ticks run, ticks in the
     // last whole wall-clock second, and the fewest in any whole second since

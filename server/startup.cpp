@@ -228,7 +228,6 @@ void resetbookkeeping()
     server.voteend = 0;
     server.votetarget = -1;
     server.votercount = 0;
-    server.lastkickedip = 0;
     placeobjectives();
 }
 
@@ -259,6 +258,7 @@ int servermain()
         netshutdown();
         return -1;
     }
+    bansload(&server.bans, BANS_FILE, serversecond());
     printf("REMEMBER TO OPEN/FORWARD UDP PORT %u ON YOUR ROUTER\n", unsigned(server.port));
     server.maxplayers = askmaxplayers();
     if (server.maxplayers < 0 || askservername() < 0 || createhost() < 0 || askadvertise() < 0) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
@@ -61,10 +62,13 @@ void dumpmap()
         fprintf(stderr, "%s: could not write the map to %s: %s\n", botname, dumpfile, strerror(errno));
 }
 
+// A bot that cannot join or loses the server ends with a failure status
+// (the client's fatal errors end it with 0), so that scripts can tell.
 void botfatal(const char* text)
 {
     fprintf(stderr, "%s: %s\n", botname, text);
     clientshutdown();
+    exit(1);
 }
 
 void report()

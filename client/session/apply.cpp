@@ -338,10 +338,15 @@ void blockaction(const uint8_t* bytes, size_t length)
 
 void playerleft(const uint8_t* bytes, size_t length)
 {
-    // During play any id-12 message of this length is a departure.
-    uint8_t departure[2] = {uint8_t(bytes[0] | 16), bytes[1]};
+    // During play any id-12 message of two bytes is a departure, bit 4 set or
+    // not: the decoder reads a copy with it set, made once the length is right.
+    uint8_t departure[2];
+    if (length != sizeof departure)
+        return;
+    departure[0] = uint8_t(bytes[0] | 16);
+    departure[1] = bytes[1];
     PlayerLeftMessage m;
-    if (decodeplayerleft(departure, length, &m))
+    if (decodeplayerleft(departure, sizeof departure, &m))
         players[m.slot].connected = 0;
 }
 

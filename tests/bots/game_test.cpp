@@ -3,6 +3,7 @@
 // bots at once keep the server at its tick rate with every world equal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -293,6 +294,29 @@ int tickfigure(const std::string& text, const std::string& label)
     return where == std::string::npos ? -1 : atoi(text.c_str() + where + label.size());
 }
 
+// Milliseconds the threads of a process have spent runnable but waiting for a
+// processor (the kernel's run-queue time), -1 when unknown.
+long long waitingms(pid_t pid)
+{
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(tasks.c_str());
+    if (!d)
+        return -1;
+    long long total = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        FILE* f = fopen((tasks + "/" + e->d_name + "/schedstat").c_str(), "r");
+        unsigned long long running = 0, waiting = 0;
+        if (f && fscanf(f, "%llu %llu", &running, &waiting) == 2)
+            total += (long long)(waiting / 1000000);
+        if (f)
+            fclose(f);
+    }
+    closedir(d);
+    return total;
+}
+
 // The sum of the numbers before label in the bots' closing reports.
 int reportedtotal(const std::string& text, const std::string& label)
 {
@@ -315,6 +339,26 @@ int sanitizerreports(const std::string& dir)
         closedir(d);
     }
     return found;
+}
+
+// A bot that finds no server says so and ends with a failure status, and so
+// does the first process of several.
+TEST_F(BotGame, ExitsWithAFailureStatusWhenNoServerAnswers)
+{
+    dir = makegamefolder("");
+    PortClaim silent; // a port of its own on which nothing listens
+    ASSERT_TRUE(claimport(&silent));
+    ServerProcess nobody;
+    nobody.port = silent.port;
+    for (const char* count : {"1", "2"}) {
+        BotProcess lost;
+        ASSERT_TRUE(startbots(lost, dir, nobody, {"--count", count}));
+        ASSERT_TRUE(serverwaitexit(lost, 60000)) << lost.text;
+        EXPECT_NE(lost.status, 0) << count << " bots\n" << lost.text;
+        for (int k = 1; k <= atoi(count); k++) // each says why
+            EXPECT_EQ(countof(lost.text, "Bot" + std::to_string(k) + ": "), 1) << lost.text;
+    }
+    releaseport(&silent);
 }
 
 // 32 bots on a hilly map for SOAK_SECONDS: two minutes where the programs
@@ -351,7 +395,7 @@ TEST_F(BotGame, ThirtyTwoBotsKeepTheServerAtItsTickRateAndEveryWorldEqual)
         serverwaitfor(server, "\x01", 1000);
         size_t from = server.text.size();
         serverinput(server, "ticks\n");
-        ASSERT_TRUE(serverwaitfor(server, "Ticks: ", 5000, from));
+        ASSERT_TRUE(serverwaitfor(server, " in all\n", 30000, from));
     }
     long long quiet = monotonicms();
     long long end = start + (seconds - 3) * 1000LL;
@@ -359,25 +403,45 @@ TEST_F(BotGame, ThirtyTwoBotsKeepTheServerAtItsTickRateAndEveryWorldEqual)
     serverwaitfor(server, "\x01", int((end - quiet) / 2));
     long before = residentkib(server.pid);
     size_t mark = server.text.size();
-    serverwaitfor(server, "\x01", int(end - monotonicms()));
-    long after = residentkib(server.pid);
-    serverinput(server, "ticks\n");
-    ASSERT_TRUE(serverwaitfor(server, "Ticks: ", 5000, mark));
-    int fewest = tickfigure(server.text, "at least ");
     // The loop holds 60 ticks a second; a whole second of the wall clock
     // counts 59 or 60 of them as the two drift against each other (59 at the
     // fewest in every two-minute run under the sanitizers on two cores, also
     // beside the other tests). One tick more may go to a stall of the machine;
     // a loop that falls behind fails (with whole-millisecond sleeps it showed
-    // 57 at the fewest).
-    EXPECT_GE(fewest, 58) << "the server fell below its tick rate while 32 bots played\n"
-                          << server.text.substr(mark);
+    // 57 at the fewest). On a machine whose every core is taken the server
+    // also waits for a processor: each second is looked at with the time the
+    // kernel kept the server waiting, and a shortfall fails only where that
+    // wait does not cover the ticks missed (1/60 s each).
+    int fewest = 60, starved = 0;
+    long long waitedall = 0;
+    std::string shortfalls;
+    while (monotonicms() < end) {
+        long long waitbefore = waitingms(server.pid);
+        serverwaitfor(server, "\x01", int(std::min(1000LL, std::max(1LL, end - monotonicms()))));
+        size_t from = server.text.size();
+        serverinput(server, "ticks\n");
+        ASSERT_TRUE(serverwaitfor(server, " in all\n", 30000, from));
+        long long waited = waitingms(server.pid) - waitbefore;
+        int least = tickfigure(server.text, "at least ");
+        waitedall += waited;
+        fewest = std::min(fewest, least);
+        if (least >= 58)
+            continue;
+        if (waited >= 0 && waited * 60 >= (58 - least) * 1000LL)
+            starved++;
+        else
+            shortfalls += std::to_string(least) + " ticks with " + std::to_string(waited) + " ms waiting; ";
+    }
+    long after = residentkib(server.pid);
+    EXPECT_EQ(shortfalls, "") << "the server fell below its tick rate while 32 bots played\n"
+                              << server.text.substr(mark);
     EXPECT_GT(before, 0);
     EXPECT_LE(after, before + before / 10 + 4096)
         << "the server's memory grew from " << before << " to " << after << " KiB";
     expectworldsequal(32);
-    std::printf("Soak of %d s: at least %d ticks in every second, resident %ld to %ld KiB, %d grenades thrown\n",
-                seconds, fewest, before, after, reportedtotal(bots.text, " throws"));
+    std::printf("Soak of %d s: at least %d ticks in every second (%d looks below 58 while the server waited %lld ms "
+                "for a processor in all), resident %ld to %ld KiB, %d grenades thrown\n",
+                seconds, fewest, starved, waitedall, before, after, reportedtotal(bots.text, " throws"));
     EXPECT_EQ(refusedclaims(server), "") << server.text;
     serverinput(server, "quit\n");
     ASSERT_TRUE(serverwaitexit(server, 20000));

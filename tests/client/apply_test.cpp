@@ -2,9 +2,11 @@
 // messages built with the shared encoders against a small flat world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,9 +53,13 @@ Bytes encoded(size_t (*encoder)(const M&, uint8_t*), const M& m)
     return Bytes(out, out + n);
 }
 
+// The message in a buffer of exactly its length, as a packet arrives, so that
+// AddressSanitizer sees a read past its end (a vector may hold more).
 void apply(const Bytes& m)
 {
-    applyservermessage(m.data(), m.size());
+    std::unique_ptr<uint8_t[]> packet(new uint8_t[m.size()]);
+    std::copy(m.begin(), m.end(), packet.get());
+    applyservermessage(m.empty() ? nullptr : packet.get(), m.size());
 }
 
 Bytes position(int slot, float x, float y, float z)

@@ -46,23 +46,23 @@ TEST(Release, OfAFileChangesWithOneByte)
     EXPECT_EQ(releasevalueoffile(path, &second), -1);
 }
 
-TEST(Admission, RefusesWrongReleaseFullSlotsAndTheLastKickedAddress)
+TEST(Admission, RefusesWrongReleaseFullSlotsAndARefusedAddress)
 {
     static PlayerState slots[MAX_PLAYERS];
     memset(slots, 0, sizeof slots);
-    const uint32_t release = 0xA1B2C3D4, here = 0x0100007F, kicked = 0x0200007F;
-    EXPECT_EQ(admitslot(release, release, slots, 32, here, kicked), 0);
-    EXPECT_EQ(admitslot(release ^ 1, release, slots, 32, here, kicked), -1);
-    EXPECT_EQ(admitslot(release, release, slots, 32, kicked, kicked), -1);
-    EXPECT_EQ(admitslot(release, release, slots, 32, here, 0), 0);
+    const uint32_t release = 0xA1B2C3D4;
+    EXPECT_EQ(admitslot(release, release, slots, 32, 0), 0);
+    EXPECT_EQ(admitslot(release ^ 1, release, slots, 32, 0), -1);
+    EXPECT_EQ(admitslot(release, release, slots, 32, 1), -1);
     slots[0].connected = 1;
     slots[2].connected = 1;
-    EXPECT_EQ(admitslot(release, release, slots, 32, here, kicked), 1); // lowest free slot
-    EXPECT_EQ(admitslot(release, release, slots, 1, here, kicked), -1); // ENet let it in, the slot test does not
-    EXPECT_EQ(admitslot(release, release, slots, 2, here, kicked), 1);
+    EXPECT_EQ(admitslot(release, release, slots, 32, 0), 1); // lowest free slot
+    EXPECT_EQ(admitslot(release, release, slots, 1, 0), -1); // ENet let it in, the slot test does not
+    EXPECT_EQ(admitslot(release, release, slots, 2, 0), 1);
+    EXPECT_EQ(admitslot(release, release, slots, 2, 1), -1);
     for (PlayerState& p : slots)
         p.connected = 1;
-    EXPECT_EQ(admitslot(release, release, slots, 32, here, kicked), -1);
+    EXPECT_EQ(admitslot(release, release, slots, 32, 0), -1);
 }
 
 TEST(Transport, BroadcastReachesEveryConnectedPeerOnly)

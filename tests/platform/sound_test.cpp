@@ -23,14 +23,15 @@ protected:
     }
     void TearDown() override { shutdownsound(); }
     // What the device played in one session of its own: the test's sounds
-    // started right after it opened, then the given time of playing.
+    // started right after it opened, then the given time of playing (as the
+    // device wrote it: its mixing may lag the clock on a busy machine).
     static Recording session(const std::function<void()>& play, int milliseconds)
     {
         shutdownsound();
         initsound();
         EXPECT_EQ(soundactive(), 1);
         play();
-        sleepms(milliseconds);
+        EXPECT_TRUE(waitdevice(milliseconds));
         shutdownsound();
         return readrecording();
     }
@@ -87,19 +88,23 @@ TEST_F(WaveSound, BeyondMaximumDistanceIsSilent)
 
 TEST_F(WaveSound, SoundWalkedAwayFromFallsSilent)
 {
-    std::string tone = writetone("long.wav", 3000, 12000);
+    // Longer than the session could ever last: what falls silent is the
+    // walk away, not the end of the sound.
+    std::string tone = writetone("long.wav", 20000, 12000);
     const float at[3] = {0, -100, 0};
+    int moved = 0;
     Recording r = session(
         [&] {
             setlistener(ORIGIN, DOWN, FORWARD);
             playsound3d(tone.c_str(), 0, at);
-            sleepms(250);
+            EXPECT_TRUE(waitdevice(250));
+            moved = devicewrittenframes();
             const float away[3] = {0, 100, 0};
             setlistener(away, DOWN, FORWARD);
         },
         600);
     int tenth = r.rate / 10;
-    EXPECT_GT(r.peak(0, 0, tenth), 0) << "heard while near";
+    EXPECT_GT(r.peak(0, 0, moved), 0) << "heard while near";
     EXPECT_EQ(r.peak(0, r.frames() - 2 * tenth, r.frames()) + r.peak(1, r.frames() - 2 * tenth, r.frames()), 0)
         << "silent once 200 voxels away, though still playing";
 }
@@ -139,16 +144,19 @@ TEST_F(WaveSound, VolumeOffsetAttenuates)
 TEST_F(WaveSound, SoundStartsWhenAsked)
 {
     std::string tone = writetone("start.wav", 100, 12000);
+    int asked = 0;
     Recording r = session(
         [&] {
-            sleepms(400);
+            EXPECT_TRUE(waitdevice(400));
+            asked = devicewrittenframes();
             playsound2d(tone.c_str(), 0);
         },
         400);
     int first = r.firstsound();
     ASSERT_GE(first, 0) << "nothing was heard";
-    // The device's mixing may trail the clock a little, never lead it.
-    EXPECT_GE(first, r.rate / 4) << "heard before it was asked for";
+    // Not before the frames written when it was asked for.
+    EXPECT_GE(first, asked) << "heard before it was asked for";
+    EXPECT_GE(first, r.rate / 4);
     EXPECT_LT(first, r.frames() - r.rate / 10) << "heard late";
     EXPECT_EQ(r.peak(0, 0, first), 0);
 }
@@ -188,7 +196,7 @@ TEST_F(WaveSound, MissingAndMalformedFilesPlayNothing)
         EXPECT_EQ(soundchannelstate(0), 0) << name;
         EXPECT_EQ(soundchannelstate(1), 0) << name;
     }
-    sleepms(100);
+    EXPECT_TRUE(waitdevice(100));
     shutdownsound();
     EXPECT_EQ(readrecording().firstsound(), -1);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,6 +17,11 @@
 namespace {
 
 std::string folder;
+constexpr int DEVICE_RATE = 44100;
+constexpr int DEVICE_FRAME_BYTES = 4; // stereo, 16 bits
+// The wave backend's header before the samples: RIFF, an extensible fmt
+// chunk and the data chunk's header.
+constexpr int DEVICE_HEADER_BYTES = 68;
 
 std::string outputpath()
 {
@@ -31,7 +37,8 @@ std::string usewavedevice()
     folder = (std::filesystem::temp_directory_path() / ("brickfray-sound-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(folder);
     std::string conf = folder + "/alsoft.conf";
-    std::ofstream(conf) << "[general]\nsample-type=int16\nchannels=stereo\nfrequency=44100\ndither=false\n"
+    std::ofstream(conf) << "[general]\nsample-type=int16\nchannels=stereo\nfrequency=" << DEVICE_RATE
+                        << "\ndither=false\n"
                         << "[wave]\nfile=" << outputpath() << "\n";
     setenv("ALSOFT_CONF", conf.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
@@ -52,12 +59,32 @@ Recording readrecording()
         return r;
     }
     EXPECT_EQ(s.bitspersample, 16);
+    EXPECT_EQ(s.dataoffset, uint32_t(DEVICE_HEADER_BYTES)) << "devicewrittenframes counts from there";
     r.channels = s.channels;
     r.rate = int(s.samplerate);
     r.samples.resize(s.datalength / 2);
     for (size_t i = 0; i < r.samples.size(); i++)
         r.samples[i] = int16_t(bytes[s.dataoffset + 2 * i] | bytes[s.dataoffset + 2 * i + 1] << 8);
     return r;
+}
+
+int devicewrittenframes()
+{
+    struct stat s;
+    if (stat(outputpath().c_str(), &s) != 0 || s.st_size < DEVICE_HEADER_BYTES)
+        return 0;
+    return int((s.st_size - DEVICE_HEADER_BYTES) / DEVICE_FRAME_BYTES);
+}
+
+int waitdevice(int milliseconds)
+{
+    int target = devicewrittenframes() + DEVICE_RATE / 1000 * milliseconds;
+    for (int waited = 0; waited < 60000; waited++) {
+        if (devicewrittenframes() >= target)
+            return 1;
+        usleep(1000);
+    }
+    return 0;
 }
 
 int Recording::peak(int channel, int from, int to) const

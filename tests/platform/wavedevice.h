@@ -24,6 +24,15 @@ struct Recording {
 // The output of the device since it was opened; call after shutdownsound.
 Recording readrecording();
 
+// Frames the open device has written so far (what lies in its file; the
+// device writes in steps of a few milliseconds).
+int devicewrittenframes();
+// Waits until the device has written the given time of sound beyond what it
+// had written at the call. The device mixes on a thread of its own, which a
+// busy machine can hold back: a test that wants some time of sound played
+// waits for it here, not on the clock. 1 when written within a minute.
+int waitdevice(int milliseconds);
+
 // Writes a mono 16-bit tone (a square wave of the given amplitude) of the
 // given length into the test folder; answers its path.
 std::string writetone(const std::string& name, int milliseconds, int amplitude, int rate = 22050);

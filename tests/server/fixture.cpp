@@ -59,9 +59,14 @@ int startgame(GameServer& g, const std::string& config, int maxplayers)
     ServerFolder folder;
     folder.config = config;
     std::string dir = makeserverfolder(folder);
+    g.release = releaseof(folder.client);
+    return startgamein(g, dir, maxplayers);
+}
+
+int startgamein(GameServer& g, const std::string& dir, int maxplayers)
+{
     makeflatworld(FLAT_TOP);
     savemapto(dir, "flat");
-    g.release = releaseof(folder.client);
     if (!serverstart(g.process, dir))
         return 0;
     serverinput(g.process, "flat\n" + std::to_string(maxplayers) + "\nTest Server\nn\n");

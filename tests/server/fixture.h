@@ -29,6 +29,8 @@ struct GameServer {
 // of the rules as written (players that walk two voxels a message, shoot
 // from anywhere) run them without the fair-play checks.
 int startgame(GameServer& g, const std::string& config = "caplimit 3\nfairplay 0\n", int maxplayers = 32);
+// The same in a folder made by makeserverfolder (g.release set by the caller).
+int startgamein(GameServer& g, const std::string& dir, int maxplayers = 32);
 // "quit", the exit and the folder removed; returns the exit status.
 int stopgame(GameServer& g);
 

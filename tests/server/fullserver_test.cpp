@@ -42,8 +42,10 @@ TEST(ServerFull, ThirtyTwoPlayers)
         pumpclients(all, 10);
     }
     std::vector<TestClient*> byslot(32, nullptr);
+    serverwaitfor(game.process, "\x01", 100); // what the server printed so far, for a failure
     for (TestClient* c : all) {
-        ASSERT_TRUE(c->joined) << "rows " << c->rows << (c->disconnected ? ", disconnected" : "");
+        ASSERT_TRUE(c->joined) << "rows " << c->rows << (c->disconnected ? ", disconnected" : "") << "\n"
+                               << game.process.text;
         ASSERT_EQ(byslot[size_t(c->state.slot)], nullptr);
         byslot[size_t(c->state.slot)] = c;
     }

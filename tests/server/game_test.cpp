@@ -432,15 +432,15 @@ TEST_F(ServerGame, VoteKickNeedsTwoYesVotesAndRefusesTheAddress)
     // Commands are never relayed as chat.
     EXPECT_EQ(countmessages(h.client, 0x1E, 0xFF), 0);
     ASSERT_TRUE(serverwaitfor(game.process, "\nPlayer " + std::to_string(g.slot) + " kicked\n", 2000));
-    // The kicked address is refused until somebody else is kicked.
+    // The kicked address is refused, also once somebody else is kicked.
     TestClient again;
     EXPECT_FALSE(clientjoin(again, game.release, gaddress.c_str(), 1500));
     clientclose(again);
     serverinput(game.process, "kick " + std::to_string(h.slot) + "\n");
     ASSERT_TRUE(serverwaitfor(game.process, "\nPlayer " + std::to_string(h.slot) + " kicked\n", 2000));
-    TestClient later;
-    EXPECT_TRUE(clientjoin(later, game.release, gaddress.c_str()));
-    all.push_back(&later);
+    TestClient still;
+    EXPECT_FALSE(clientjoin(still, game.release, gaddress.c_str(), 1500));
+    clientclose(still);
 }
 
 TEST_F(ServerGame, ConsoleCommandsAndTheLineEditor)

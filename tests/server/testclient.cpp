@@ -101,6 +101,13 @@ int clientbegin(TestClient& c, unsigned release, const char* source)
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = testgameport;
     c.net.peer = enet_host_connect(c.net.host, &address, 1, release);
+    // ENet gives up on a peer that leaves a reliable command unanswered for
+    // about 5 s. A server that shares a busy machine with the test (every
+    // core taken by a build) can be held back that long while it streams
+    // maps; the test client waits for it as long as the tests wait for
+    // anything.
+    if (c.net.peer)
+        enet_peer_timeout(c.net.peer, 0, 60000, 90000);
     return c.net.peer != nullptr;
 }
 

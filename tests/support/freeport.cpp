@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -40,6 +41,13 @@ int bindable(uint16_t port)
     return ok;
 }
 
+int stillnamed(int fd, const char* path)
+{
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 uint32_t nextrandom(uint32_t* state)
 {
     *state = *state * 1664525u + 1013904223u;
@@ -47,6 +55,27 @@ uint32_t nextrandom(uint32_t* state)
 }
 
 } // namespace
+
+int claimportnumber(uint16_t port, PortClaim* claim)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/tmp/brickfray-port-%u.lock", unsigned(port));
+    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return 0;
+    // A releasing holder may have unlinked the file between our open and our
+    // lock: then the lock is on a name nobody else sees, and a newer file may
+    // carry another claim. Only a lock on the file the path names now is a
+    // claim.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillnamed(fd, path) || !bindable(port)) {
+        close(fd);
+        return 0;
+    }
+    snprintf(claim->path, sizeof claim->path, "%s", path);
+    claim->port = port;
+    claim->lock = fd;
+    return 1;
+}
 
 int claimport(PortClaim* claim)
 {
@@ -56,28 +85,21 @@ int claimport(PortClaim* claim)
     int span = ephemeralstart() - LOWEST_PORT;
     for (int i = 0; i < TRIES; i++) {
         uint16_t port = uint16_t(LOWEST_PORT + int(nextrandom(&state) % uint32_t(span)));
-        if (port == 32886 || port == 32887)
-            continue;
-        char path[64];
-        snprintf(path, sizeof path, "/tmp/brickfray-port-%u.lock", unsigned(port));
-        int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !bindable(port)) {
-            close(fd);
-            continue;
-        }
-        claim->port = port;
-        claim->lock = fd;
-        return 1;
+        if (port != 32886 && port != 32887 && claimportnumber(port, claim))
+            return 1;
     }
     return 0;
 }
 
 void releaseport(PortClaim* claim)
 {
-    if (claim->lock >= 0)
+    // The file goes while it is still locked, so nobody can lock it in
+    // between; a process that opened it a moment ago sees it gone (stillnamed).
+    if (claim->lock >= 0) {
+        unlink(claim->path);
         close(claim->lock);
+    }
+    claim->path[0] = 0;
     claim->lock = -1;
     claim->port = 0;
 }
