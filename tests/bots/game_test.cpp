@@ -400,6 +400,10 @@ TEST_F(BotGame, ThirtyTwoBotsKeepTheServerAtItsTickRateAndEveryWorldEqual)
     long long quiet = monotonicms();
     long long end = start + (seconds - 3) * 1000LL;
     ASSERT_GT(end - quiet, 10000) << "the bots took too long to join";
+    // Each report gives the fewest ticks since the report before it, so the
+    // time the server waited is taken over the same span: the first report
+    // covers the first half of the quiet time as well.
+    long long waitbefore = waitingms(server.pid);
     serverwaitfor(server, "\x01", int((end - quiet) / 2));
     long before = residentkib(server.pid);
     size_t mark = server.text.size();
@@ -416,12 +420,13 @@ TEST_F(BotGame, ThirtyTwoBotsKeepTheServerAtItsTickRateAndEveryWorldEqual)
     long long waitedall = 0;
     std::string shortfalls;
     while (monotonicms() < end) {
-        long long waitbefore = waitingms(server.pid);
         serverwaitfor(server, "\x01", int(std::min(1000LL, std::max(1LL, end - monotonicms()))));
         size_t from = server.text.size();
         serverinput(server, "ticks\n");
         ASSERT_TRUE(serverwaitfor(server, " in all\n", 30000, from));
-        long long waited = waitingms(server.pid) - waitbefore;
+        long long waitnow = waitingms(server.pid);
+        long long waited = waitnow - waitbefore;
+        waitbefore = waitnow;
         int least = tickfigure(server.text, "at least ");
         waitedall += waited;
         fewest = std::min(fewest, least);
