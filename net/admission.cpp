@@ -14,10 +14,10 @@ int admitslot(uint32_t connectdata, uint32_t release, const PlayerState* slots, 
     return slot;
 }
 
-int admitconnection(const NetEvent& event, uint32_t release, const PlayerState* slots, int refused)
+int admitconnection(const NetEvent& event, uint32_t release, const PlayerState* slots, int maxplayers, int refused)
 {
     NetPeer* peer = event.peer;
-    int slot = admitslot(event.data, release, slots, netpeerslots(peer), refused);
+    int slot = admitslot(event.data, release, slots, maxplayers, refused);
     if (slot < 0)
         netreset(peer);
     return slot;

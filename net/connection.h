@@ -29,6 +29,16 @@ void disconnectfromserver(NetHost* client);
 // server.
 int admitslot(uint32_t connectdata, uint32_t release, const PlayerState* slots, int maxplayers, int refused);
 
-// Server, on a connect event: the admitted slot, or -1 after resetting the
-// peer. The game host's peer count is the player limit.
-int admitconnection(const NetEvent& event, uint32_t release, const PlayerState* slots, int refused);
+// Server, on a connect event: the admitted slot below maxplayers, or -1 after
+// resetting the peer.
+int admitconnection(const NetEvent& event, uint32_t release, const PlayerState* slots, int maxplayers, int refused);
+
+// The connect data of a spectator: a connection that takes no player slot and
+// watches the game. It differs from the release value, so a server that has
+// no spectators refuses it as it refuses another build, and a player's
+// client never presents it.
+constexpr uint32_t SPECTATOR_CONNECT_MARK = 0x57415443; // "WATC"
+inline uint32_t spectatorconnectdata(uint32_t release)
+{
+    return release ^ SPECTATOR_CONNECT_MARK;
+}

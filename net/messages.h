@@ -114,7 +114,7 @@ struct BlockActionMessage {
 };
 
 struct GameStateMessage {
-    int ownslot;
+    int ownslot; // -1: a spectator's, no slot of its own
     int bluescore, greenscore, caplimit;
     int greencarried, greencarrier; // carrier slot when carried
     int bluecarried, bluecarrier;

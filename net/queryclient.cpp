@@ -29,12 +29,12 @@ void querylinkclose(QueryLink* link)
     link->socket = -1;
 }
 
-int querysend(QueryLink* link, uint32_t address, uint16_t port)
+int querysend(QueryLink* link, uint32_t address, uint16_t port, uint8_t version)
 {
     uint8_t request[QUERY_REQUEST_BYTES];
     ENetBuffer buffer;
     buffer.data = request;
-    buffer.dataLength = encodequeryrequest(millisecondcounter(), request);
+    buffer.dataLength = encodequeryrequest(millisecondcounter(), request, version);
     ENetAddress to;
     to.host = address;
     to.port = port;
@@ -79,7 +79,8 @@ QueryStatus queryserver(uint32_t address, uint16_t port, int timeoutms, QueryRes
     QueryStatus status = QUERY_NO_ANSWER;
     uint32_t start = millisecondcounter();
     for (int tries = 0; tries < 2 && status == QUERY_NO_ANSWER; tries++) {
-        if (querysend(&link, address, port) != 0) {
+        // The repeat asks in the first version, which older servers answer too.
+        if (querysend(&link, address, port, tries == 0 ? QUERY_VERSION : QUERY_VERSION_FIRST) != 0) {
             status = QUERY_FAILED;
             break;
         }

@@ -15,8 +15,9 @@ struct QueryLink {
 // 0 with an open socket on any local port; -1 when none can be made.
 int querylinkopen(QueryLink* link);
 void querylinkclose(QueryLink* link);
-// Sends a request to (address, port), IPv4 in network byte order. 0 when sent.
-int querysend(QueryLink* link, uint32_t address, uint16_t port);
+// Sends a request of the version to (address, port), IPv4 in network byte
+// order. 0 when sent.
+int querysend(QueryLink* link, uint32_t address, uint16_t port, uint8_t version = QUERY_VERSION);
 
 struct QueryResult {
     uint32_t address; // network byte order
@@ -31,5 +32,6 @@ int queryreceive(QueryLink* link, int timeoutms, QueryResult* result);
 
 enum QueryStatus { QUERY_ANSWERED, QUERY_NO_ANSWER, QUERY_FAILED };
 // Asks one server and waits up to timeoutms for its answer, asking once more
-// half way through in case a datagram was lost.
+// half way through in case a datagram was lost (in the first version, which
+// a server older than the spectators answers too).
 QueryStatus queryserver(uint32_t address, uint16_t port, int timeoutms, QueryResult* result);

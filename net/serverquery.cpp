@@ -7,20 +7,31 @@
 
 namespace {
 
-void writeheader(uint8_t* out, uint8_t kind, uint32_t token)
+bool versionok(int version)
+{
+    return version == QUERY_VERSION_FIRST || version == QUERY_VERSION;
+}
+
+void writeheader(uint8_t* out, uint8_t version, uint8_t kind, uint32_t token)
 {
     memcpy(out, QUERY_MAGIC, sizeof QUERY_MAGIC);
-    out[4] = QUERY_VERSION;
+    out[4] = version;
     out[5] = kind;
     wirewrite32(out + 6, token);
 }
 
-int readheader(const uint8_t* bytes, size_t length, uint8_t kind, uint32_t* token)
+int readheader(const uint8_t* bytes, size_t length, uint8_t kind, uint32_t* token, uint8_t* version)
 {
-    if (length < QUERY_HEADER_BYTES || !isquerydatagram(bytes, length) || bytes[4] != QUERY_VERSION || bytes[5] != kind)
+    if (length < QUERY_HEADER_BYTES || !isquerydatagram(bytes, length) || !versionok(bytes[4]) || bytes[5] != kind)
         return 0;
+    *version = bytes[4];
     *token = wireread32(bytes + 6);
     return 1;
+}
+
+size_t requestbytes(uint8_t version)
+{
+    return version == QUERY_VERSION_FIRST ? QUERY_FIRST_REQUEST_BYTES : QUERY_REQUEST_BYTES;
 }
 
 // The text at *at, ended by a NUL inside the datagram after at most maxchars
@@ -55,16 +66,17 @@ int isquerydatagram(const uint8_t* bytes, size_t length)
     return length >= sizeof QUERY_MAGIC && memcmp(bytes, QUERY_MAGIC, sizeof QUERY_MAGIC) == 0;
 }
 
-size_t encodequeryrequest(uint32_t token, uint8_t* out)
+size_t encodequeryrequest(uint32_t token, uint8_t* out, uint8_t version)
 {
-    memset(out, 0, QUERY_REQUEST_BYTES);
-    writeheader(out, QUERY_KIND_REQUEST, token);
-    return QUERY_REQUEST_BYTES;
+    size_t length = requestbytes(version);
+    memset(out, 0, length);
+    writeheader(out, version, QUERY_KIND_REQUEST, token);
+    return length;
 }
 
-int decodequeryrequest(const uint8_t* bytes, size_t length, uint32_t* token)
+int decodequeryrequest(const uint8_t* bytes, size_t length, uint32_t* token, uint8_t* version)
 {
-    if (length != QUERY_REQUEST_BYTES || !readheader(bytes, length, QUERY_KIND_REQUEST, token))
+    if (!readheader(bytes, length, QUERY_KIND_REQUEST, token, version) || length != requestbytes(*version))
         return 0;
     for (size_t i = QUERY_HEADER_BYTES; i < length; i++)
         if (bytes[i])
@@ -74,8 +86,10 @@ int decodequeryrequest(const uint8_t* bytes, size_t length, uint32_t* token)
 
 size_t encodequeryanswer(const QueryAnswer& a, uint8_t* out)
 {
-    if (a.maxplayers < 1 || a.maxplayers > QUERY_PLAYERS_MAX || a.playercount < 0 || a.playercount > a.maxplayers ||
-        !byteok(a.caplimit) || !byteok(a.score[0]) || !byteok(a.score[1]))
+    if (!versionok(a.version) || a.maxplayers < 1 || a.maxplayers > QUERY_PLAYERS_MAX || a.playercount < 0 ||
+        a.playercount > a.maxplayers || !byteok(a.caplimit) || !byteok(a.score[0]) || !byteok(a.score[1]) ||
+        a.spectatorlimit < 0 || a.spectatorlimit > QUERY_SPECTATORS_MAX || a.spectators < 0 ||
+        a.spectators > a.spectatorlimit)
         return 0;
     uint32_t seen = 0;
     for (int i = 0; i < a.playercount; i++) {
@@ -84,7 +98,7 @@ size_t encodequeryanswer(const QueryAnswer& a, uint8_t* out)
             return 0;
         seen |= 1u << p.slot;
     }
-    writeheader(out, QUERY_KIND_ANSWER, a.token);
+    writeheader(out, uint8_t(a.version), QUERY_KIND_ANSWER, a.token);
     size_t n = QUERY_HEADER_BYTES;
     out[n++] = uint8_t(a.maxplayers);
     out[n++] = uint8_t(a.caplimit);
@@ -98,14 +112,20 @@ size_t encodequeryanswer(const QueryAnswer& a, uint8_t* out)
         out[n++] = uint8_t(a.players[i].team);
         n += wirewritetext(out + n, a.players[i].name, NAME_MAX_CHARS);
     }
+    if (a.version != QUERY_VERSION_FIRST) {
+        out[n++] = uint8_t(a.spectators);
+        out[n++] = uint8_t(a.spectatorlimit);
+    }
     return n;
 }
 
 int decodequeryanswer(const uint8_t* bytes, size_t length, QueryAnswer* a)
 {
-    if (length > QUERY_ANSWER_MAX_BYTES || !readheader(bytes, length, QUERY_KIND_ANSWER, &a->token) ||
+    uint8_t version;
+    if (length > QUERY_ANSWER_MAX_BYTES || !readheader(bytes, length, QUERY_KIND_ANSWER, &a->token, &version) ||
         length < QUERY_HEADER_BYTES + 5)
         return 0;
+    a->version = version;
     size_t at = QUERY_HEADER_BYTES;
     a->maxplayers = bytes[at++];
     a->caplimit = bytes[at++];
@@ -128,6 +148,15 @@ int decodequeryanswer(const uint8_t* bytes, size_t length, QueryAnswer* a)
             return 0;
         seen |= 1u << p.slot;
         if (!readtext(bytes, length, &at, p.name, NAME_MAX_CHARS))
+            return 0;
+    }
+    a->spectators = a->spectatorlimit = 0;
+    if (version != QUERY_VERSION_FIRST) {
+        if (at + 2 > length)
+            return 0;
+        a->spectators = bytes[at++];
+        a->spectatorlimit = bytes[at++];
+        if (a->spectatorlimit > QUERY_SPECTATORS_MAX || a->spectators > a->spectatorlimit)
             return 0;
     }
     return at == length;

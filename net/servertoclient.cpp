@@ -3,6 +3,9 @@
 #include "net/messagefields.h"
 #include "net/wire.h"
 
+#include <array>
+#include <iterator>
+
 using namespace fields;
 
 namespace toclient {
@@ -164,7 +167,21 @@ constexpr FieldLayout f[] = {
     bits(13, 3, 9, 9, AT(greenbase[1])),
     bits(13, 3, 18, 6, AT(greenbase[2])),
 };
-constexpr FormLayout forms[] = {form("game state", 0x1F, MSG_GAMESTATE, 16, f)};
+// A spectator's game state names no slot of its own (ownslot -1): the same
+// fields with the slot left out and one byte more, zero, so that it is never
+// taken for a player's. Only a spectator's connection gets it.
+constexpr auto watching = [] {
+    std::array<FieldLayout, std::size(f)> w{};
+    w[0] = set(AT(ownslot), -1);
+    for (size_t i = 1; i < std::size(f); i++)
+        w[i] = f[i];
+    return w;
+}();
+constexpr FormLayout forms[] = {
+    {"spectator's game state", 0x1F, MSG_GAMESTATE, 17, TEXT_NUL, {equal(AT(ownslot), -1), ALWAYS}, watching.data(),
+     uint8_t(watching.size())},
+    form("game state", 0x1F, MSG_GAMESTATE, 16, f),
+};
 } // namespace gamestate
 
 namespace playerleft {

@@ -1,6 +1,7 @@
 // Host set-up, sends, events and connection ends over ENet.
 #include "net/transport.h"
 
+#include "net/connectrequest.h"
 #include "net/serverquery.h"
 
 #include <enet/enet.h>
@@ -11,26 +12,43 @@ namespace {
 
 constexpr int NET_SOCKET_BUFFER_BYTES = 4 << 20;
 
-// The query handlers of the hosts that answer queries. ENet's intercept hook
-// is given only the host, so the handler is found here.
-struct QueryHook {
+// What the intercept hook does for a host: answer its queries, hold back
+// connects over a limit. ENet's hook is given only the host, so the rest is
+// found here.
+struct HostHook {
     ENetHost* host;
     NetQueryHandler handler;
+    NetConnectLimit limits[NET_CONNECT_LIMITS_MAX];
+    int limitcount;
 };
-constexpr int QUERY_HOOKS_MAX = 8;
-QueryHook queryhooks[QUERY_HOOKS_MAX];
+constexpr int HOST_HOOKS_MAX = 8;
+HostHook hosthooks[HOST_HOOKS_MAX];
 
-QueryHook* queryhookof(const ENetHost* host)
+HostHook* hookof(const ENetHost* host)
 {
-    for (QueryHook& h : queryhooks)
+    for (HostHook& h : hosthooks)
         if (h.host == host)
             return &h;
     return nullptr;
 }
 
+int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*);
+
+// The host's hook, made on first use (nullptr when the table is full). Query
+// datagrams never reach ENet on a host that has the intercept, even without
+// a hook: they are dropped.
+HostHook* hookfor(ENetHost* host)
+{
+    host->intercept = intercept;
+    HostHook* hook = hookof(host);
+    if (!hook && (hook = hookof(nullptr)))
+        *hook = {host, nullptr, {}, 0};
+    return hook;
+}
+
 void answerquery(ENetHost* host, const ENetAddress& from, const uint8_t* bytes, size_t length)
 {
-    QueryHook* hook = queryhookof(host);
+    HostHook* hook = hookof(host);
     if (!hook || !hook->handler)
         return;
     uint8_t answer[QUERY_ANSWER_MAX_BYTES];
@@ -43,12 +61,38 @@ void answerquery(ENetHost* host, const ENetAddress& from, const uint8_t* bytes, 
     enet_socket_send(host->socket, &from, &buffer, 1);
 }
 
-int ENET_CALLBACK interceptquery(ENetHost* host, ENetEvent*)
+// Peers of the host that are not free and connected with data. A peer keeps
+// the data of its connect from the request on, so requests still being
+// answered count as ENet counts them against its peer slots.
+int peerswith(const ENetHost* host, uint32_t data)
 {
-    if (!isquerydatagram(host->receivedData, host->receivedDataLength))
+    int n = 0;
+    for (size_t i = 0; i < host->peerCount; i++)
+        n += host->peers[i].state != ENET_PEER_STATE_DISCONNECTED && host->peers[i].eventData == data;
+    return n;
+}
+
+// 1 when the datagram is a connect request whose data has reached its limit.
+int overlimit(ENetHost* host, const uint8_t* bytes, size_t length)
+{
+    const HostHook* hook = hookof(host);
+    uint32_t data;
+    if (!hook || hook->limitcount == 0 || !netconnectrequest(host, bytes, length, &data))
         return 0;
-    answerquery(host, host->receivedAddress, host->receivedData, host->receivedDataLength);
-    return 1;
+    for (int i = 0; i < hook->limitcount; i++)
+        if (hook->limits[i].data == data)
+            return peerswith(host, data) >= hook->limits[i].max;
+    return 0;
+}
+
+int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*)
+{
+    if (isquerydatagram(host->receivedData, host->receivedDataLength)) {
+        answerquery(host, host->receivedAddress, host->receivedData, host->receivedDataLength);
+        return 1;
+    }
+    // Dropped unanswered, as ENet drops a connect when every peer is taken.
+    return overlimit(host, host->receivedData, host->receivedDataLength);
 }
 
 } // namespace
@@ -92,14 +136,14 @@ int nethostbind(NetHost* net, const char* ip, uint16_t port, int peers)
     return nethostcreate(net, &address, peers);
 }
 
-int gamehostcreate(NetHost* game, int maxplayers, uint16_t port)
+int gamehostcreate(NetHost* game, int peers, uint16_t port)
 {
-    return nethostbind(game, nullptr, port, maxplayers);
+    return nethostbind(game, nullptr, port, peers);
 }
 
 void nethostdestroy(NetHost* net)
 {
-    if (QueryHook* hook = net->host ? queryhookof(net->host) : nullptr)
+    if (HostHook* hook = net->host ? hookof(net->host) : nullptr)
         *hook = {};
     if (net->host)
         enet_host_destroy(net->host);
@@ -255,14 +299,19 @@ void netsharewindows(NetHost* net)
 
 void nethostsetqueryhandler(NetHost* net, NetQueryHandler handler)
 {
-    // Query datagrams never reach ENet on a host that has the hook, even
-    // without a handler (or when the table is full): they are dropped.
-    net->host->intercept = interceptquery;
-    QueryHook* hook = queryhookof(net->host);
-    if (!hook)
-        hook = queryhookof(nullptr);
-    if (hook)
-        *hook = {net->host, handler};
+    if (HostHook* hook = hookfor(net->host))
+        hook->handler = handler;
+}
+
+int nethostlimitconnects(NetHost* net, const NetConnectLimit* limits, int count)
+{
+    HostHook* hook = hookfor(net->host);
+    if (!hook || count < 0 || count > NET_CONNECT_LIMITS_MAX)
+        return -1;
+    for (int i = 0; i < count; i++)
+        hook->limits[i] = limits[i];
+    hook->limitcount = count;
+    return 0;
 }
 
 int nethostanswerwaiting(NetHost* net, int max)

@@ -48,8 +48,9 @@ int nethostcreate(NetHost* net, const _ENetAddress* address, int peers);
 // addresses) and port (0: any free port).
 int nethostbind(NetHost* net, const char* ip, uint16_t port, int peers);
 void nethostdestroy(NetHost* net);
-// The server's game host: all local addresses, one peer slot per player.
-int gamehostcreate(NetHost* game, int maxplayers, uint16_t port = GAME_PORT);
+// The server's game host: all local addresses, one peer slot per player and
+// per spectator place.
+int gamehostcreate(NetHost* game, int peers, uint16_t port = GAME_PORT);
 // The UDP port the host is bound to (useful when it was asked for port 0).
 uint16_t nethostport(const NetHost* net);
 
@@ -105,6 +106,19 @@ void netsharewindows(NetHost* net);
 // network byte order. nullptr drops such datagrams unanswered.
 using NetQueryHandler = size_t (*)(uint32_t address, const uint8_t* bytes, size_t length, uint8_t* answer);
 void nethostsetqueryhandler(NetHost* net, NetQueryHandler handler);
+
+// Connects held back by their data: a connect request that carries the data
+// of a limit is dropped before ENet gives it a peer while max peers of the
+// host (connected, or with their own request under way) carry that data, as
+// ENet drops every connect once all its peer slots are taken. So one host
+// keeps a limit per kind of connection (players, spectators) and every other
+// kind passes to ENet. 0 when set; -1 for too many limits.
+struct NetConnectLimit {
+    uint32_t data;
+    int max;
+};
+constexpr int NET_CONNECT_LIMITS_MAX = 2;
+int nethostlimitconnects(NetHost* net, const NetConnectLimit* limits, int count);
 // Between services: takes the queries waiting at the head of the host's
 // socket, at most max datagrams, and stops at the first datagram of ENet's,
 // which stays for netservice. Returns the query datagrams taken.

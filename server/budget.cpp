@@ -1,10 +1,11 @@
 #include "server/budget.h"
 
+#include "server/spectators.h"
 #include "simulation/player.h"
 
 namespace {
 
-float budget[MAX_PLAYERS];
+float budget[MAX_PLAYERS + SPECTATORS_MAX];
 
 } // namespace
 

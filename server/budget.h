@@ -1,7 +1,8 @@
 #pragma once
 // Each client's message budget (MESSAGE_BUDGET_PER_SECOND, net/protocol.h): a
 // bucket that fills at a steady rate and empties by one per received message.
-// A client that drains it is flooding and is disconnected.
+// A client that drains it is flooding and is disconnected. A bucket is a
+// player's slot, or MAX_PLAYERS + a spectator's place.
 #include "net/protocol.h"
 
 // A new occupant of slot starts with a full bucket.

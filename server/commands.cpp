@@ -5,6 +5,7 @@
 #include "server/players.h"
 #include "server/savemap.h"
 #include "server/serverstate.h"
+#include "server/spectators.h"
 #include "simulation/player.h"
 
 #include <arpa/inet.h>
@@ -30,15 +31,53 @@ int readkick(const char* line, int* slot)
     return 1;
 }
 
-// "ban N [MINUTES] [REASON]": slot N connected, MINUTES 1..MAX_BAN_MINUTES
-// (without: for ever); the player is kicked.
+// "sN": the spectator in place N (decimal), there now; the text after it in
+// rest.
+int readspectator(const char* text, int* place, const char** rest)
+{
+    if (text[0] != 's')
+        return 0;
+    char* end;
+    long n = strtol(text + 1, &end, 10);
+    if (end == text + 1 || n < 0 || n >= SPECTATORS_MAX || !spectatoraddress(int(n)))
+        return 0;
+    *place = int(n);
+    *rest = end;
+    return 1;
+}
+
+// Whom a ban names: a player's slot (-1 for a spectator) and its address.
+struct Target {
+    int slot;
+    uint32_t address;
+};
+
+// "N" (as %i reads it) for the player in slot N, "sN" for a spectator.
+int readtarget(const char* text, Target* t, const char** rest)
+{
+    int place;
+    if (readspectator(text, &place, rest)) {
+        *t = {-1, spectatoraddress(place)};
+        return 1;
+    }
+    char* end;
+    long slot = strtol(text, &end, 0);
+    if (end == text || slot < 0 || slot >= MAX_PLAYERS || !players[slot].connected || !players[slot].peer)
+        return 0;
+    *t = {int(slot), netpeeraddress(players[slot].peer)};
+    *rest = end;
+    return 1;
+}
+
+// "ban N [MINUTES] [REASON]": the player in slot N or the spectator sN,
+// MINUTES 1..MAX_BAN_MINUTES (without: for ever); it is kicked.
 int runban(const char* args)
 {
-    char* end;
-    long slot = strtol(args, &end, 0);
-    if (end == args || slot < 0 || slot >= MAX_PLAYERS || !players[slot].connected || !players[slot].peer)
+    Target target;
+    const char* p;
+    if (!readtarget(args, &target, &p))
         return 0;
-    const char* p = end;
+    char* end;
     while (*p == ' ')
         p++;
     long minutes = 0;
@@ -50,10 +89,12 @@ int runban(const char* args)
         while (*p == ' ')
             p++;
     }
-    uint32_t address = netpeeraddress(players[slot].peer);
+    uint32_t address = target.address;
     int64_t until = minutes ? serversecond() + minutes * 60 : BAN_FOREVER;
+    // A spectator at the address is dropped with the refusal.
     refuseaddress(address, until, *p ? p : "banned");
-    removeplayer(int(slot), 1);
+    if (target.slot >= 0)
+        removeplayer(target.slot, 1);
     char text[INET_ADDRSTRLEN];
     banformataddress(address, text, sizeof text);
     if (minutes)
@@ -103,6 +144,20 @@ int runbancommand(const char* line)
     return 0;
 }
 
+// "kick sN": the spectator leaves and its address is refused as a kicked
+// player's is.
+int runspectatorkick(const char* line)
+{
+    int place;
+    const char* rest;
+    if (strncmp(line, "kick s", 6) != 0 || !readspectator(line + 5, &place, &rest))
+        return 0;
+    uint32_t address = spectatoraddress(place);
+    spectatorkick(place);
+    refuseaddress(address, serversecond() + KICK_REFUSAL_SECONDS, "kicked");
+    return 1;
+}
+
 int runline()
 {
     char* line = server.consoleline;
@@ -110,6 +165,16 @@ int runline()
     if (readkick(line, &slot) && players[slot].connected) {
         line[0] = 0;
         removeplayer(slot, 1, DISCONNECT_KICKED);
+        return CONSOLE_CONTINUE;
+    }
+    if (runspectatorkick(line)) {
+        fflush(stdout);
+        line[0] = 0;
+        return CONSOLE_CONTINUE;
+    }
+    if (strcmp(line, "spectators") == 0) {
+        spectatorslist();
+        line[0] = 0;
         return CONSOLE_CONTINUE;
     }
     if (runbancommand(line)) {

@@ -34,9 +34,8 @@ GameStateMessage joingamestate(int slot)
     return state;
 }
 
-int sendjoinsequence(int slot)
+int sendjoinsequence(NetPeer* peer, int slot)
 {
-    NetPeer* peer = players[slot].peer;
     if (sendmap(&server.game, peer) != 0)
         return -1;
     static PlayerRecordMessage records[MAX_PLAYERS];

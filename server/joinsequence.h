@@ -1,8 +1,11 @@
 #pragma once
-// The join sequence of a newly accepted player: the whole map, one message per
-// row, then a record per joined player and the game state. 0 when queued.
+// The join sequence of a newly accepted player or spectator: the whole map,
+// one message per row, then a record per joined player and the game state.
+// 0 when queued.
 #include "net/messages.h"
+#include "net/transport.h"
 
-int sendjoinsequence(int slot);
-// The game state as the player in slot learns it on joining.
+// slot: the new player's, -1 for a spectator.
+int sendjoinsequence(NetPeer* peer, int slot);
+// The game state as the player in slot (-1: a spectator) learns it on joining.
 GameStateMessage joingamestate(int slot);

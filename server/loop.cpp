@@ -1,5 +1,6 @@
 #include "server/loop.h"
 
+#include "net/connection.h"
 #include "net/master.h"
 #include "platform/clock.h"
 #include "server/budget.h"
@@ -15,6 +16,7 @@
 #include "server/rules.h"
 #include "server/outbox.h"
 #include "server/serverstate.h"
+#include "server/spectators.h"
 #include "simulation/player.h"
 #include "world/detach.h"
 
@@ -41,20 +43,29 @@ void received(int slot, const uint8_t* data, int length)
 
 void handleevent(NetEvent& event)
 {
-    int slot;
+    int slot, place;
     switch (event.type) {
     case NET_EVENT_CONNECT:
-        playeraccept(event);
+        if (event.data == spectatorconnectdata(server.releasevalue))
+            spectatoraccept(event);
+        else
+            playeraccept(event);
         break;
     case NET_EVENT_DISCONNECT:
         slot = peerslot(event.peer);
+        place = peerspectator(event.peer);
         if (slot >= 0)
             removeplayer(slot, slot == server.votetarget);
+        else if (place >= 0)
+            spectatorleft(place);
         break;
     case NET_EVENT_RECEIVE:
         slot = peerslot(event.peer);
+        place = peerspectator(event.peer);
         if (slot >= 0)
             received(slot, event.bytes, int(event.length));
+        else if (place >= 0)
+            spectatorreceived(place);
         neteventdone(&event);
         break;
     default:

@@ -4,6 +4,7 @@
 #include "net/transport.h"
 #include "server/demorecord.h"
 #include "server/serverstate.h"
+#include "server/spectators.h"
 #include "simulation/player.h"
 
 #include <cstdio>
@@ -129,7 +130,7 @@ void outboxdeliver()
             netflush(&server.game);
             continue;
         }
-        NetPeer* peers[MAX_PLAYERS];
+        NetPeer* peers[MAX_PLAYERS + SPECTATORS_MAX];
         int n = 0;
         uint32_t delivered = 0;
         for (int s = 0; s < MAX_PLAYERS; s++)
@@ -137,6 +138,9 @@ void outboxdeliver()
                 peers[n++] = players[s].peer;
                 delivered |= 1u << s;
             }
+        // What any player gets, every spectator gets once, on the same packet.
+        if (n)
+            n += spectatorpeers(peers + n);
         sendmany(peers, n, m.bytes, m.length, m.kind == SEND_RELIABLE);
         demorecordmessage(delivered, m.bytes, m.length);
     }

@@ -43,5 +43,6 @@ const OutMessage& outboxat(int i);
 void outboxclear();
 
 // The loop's half: hands every queued message to the peers of its receivers
-// that are still connected, then empties the outbox.
+// that are still connected and, when it reached any, to every spectator;
+// then empties the outbox.
 void outboxdeliver();

@@ -7,6 +7,7 @@
 #include "server/rules.h"
 #include "server/outbox.h"
 #include "server/serverstate.h"
+#include "server/spectators.h"
 #include "simulation/player.h"
 
 #include <arpa/inet.h>
@@ -52,7 +53,7 @@ int peerslot(const NetPeer* peer)
 void playeraccept(const NetEvent& event)
 {
     int refused = banned(server.bans, netpeeraddress(event.peer), serversecond());
-    int slot = admitconnection(event, server.releasevalue, players, refused);
+    int slot = admitconnection(event, server.releasevalue, players, server.maxplayers, refused);
     if (slot < 0)
         return;
     NetPeer* peer = event.peer;
@@ -68,7 +69,7 @@ void playeraccept(const NetEvent& event)
     netpeersetdata(peer, &players[slot].playerid);
     server.masterpending = 1;
     // A map whose rows do not fit a message cannot be sent; the peer is dropped.
-    if (sendjoinsequence(slot) != 0) {
+    if (sendjoinsequence(peer, slot) != 0) {
         netreset(peer);
         removeplayer(slot, 0);
     }
@@ -112,6 +113,7 @@ void refuseaddress(uint32_t address, int64_t until, const char* reason)
         printf("\nBan list full: %d bans without end\n", MAX_BANS);
     else if (banssave(server.bans, BANS_FILE) != 0)
         printf("\nCould not write %s\n", BANS_FILE);
+    spectatorsrefused(address);
 }
 
 void removeplayer(int slot, int kicked, uint32_t reason)

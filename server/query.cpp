@@ -5,6 +5,7 @@
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "server/serverstate.h"
+#include "server/spectators.h"
 #include "simulation/player.h"
 
 #include <cstdio>
@@ -24,8 +25,9 @@ float querynow()
     return float(double(clockcounter() - limitstart) * 1e-9);
 }
 
-void fillanswer(uint32_t token, QueryAnswer* a)
+void fillanswer(uint32_t token, uint8_t version, QueryAnswer* a)
 {
+    a->version = version;
     a->token = token;
     a->maxplayers = server.maxplayers;
     a->caplimit = server.caplimit;
@@ -44,6 +46,8 @@ void fillanswer(uint32_t token, QueryAnswer* a)
         // A player that has not chosen a team has not sent its name yet.
         snprintf(q.name, sizeof q.name, "%s", p.team < 0 ? "" : p.name);
     }
+    a->spectators = spectatorcount();
+    a->spectatorlimit = spectatorlimit();
 }
 
 } // namespace
@@ -51,10 +55,11 @@ void fillanswer(uint32_t token, QueryAnswer* a)
 size_t serveranswerquery(uint32_t address, const uint8_t* bytes, size_t length, uint8_t* answer)
 {
     uint32_t token;
-    if (!decodequeryrequest(bytes, length, &token) || !querylimitallow(&limit, address, querynow()))
+    uint8_t version;
+    if (!decodequeryrequest(bytes, length, &token, &version) || !querylimitallow(&limit, address, querynow()))
         return 0;
     QueryAnswer a;
-    fillanswer(token, &a);
+    fillanswer(token, version, &a);
     return encodequeryanswer(a, answer);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The server's answer to the server query (net/serverquery.h): its name,
-// limit, map, score and connected players, from its own state, within the
-// answer budgets of net/querylimit.h. A query takes no player slot and is not
-// a connection: playercount does not change.
+// limit, map, score, connected players and spectators, from its own state,
+// within the answer budgets of net/querylimit.h, in the version it was asked
+// in. A query takes no player slot and is not a connection: playercount does
+// not change.
 #include <cstddef>
 #include <cstdint>
 

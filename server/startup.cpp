@@ -1,6 +1,7 @@
 #include "server/startup.h"
 
 #include "net/gameport.h"
+#include "net/connection.h"
 #include "net/master.h"
 #include "net/release.h"
 #include "net/transport.h"
@@ -13,6 +14,7 @@
 #include "server/query.h"
 #include "server/rules.h"
 #include "server/serverstate.h"
+#include "server/spectators.h"
 #include "simulation/player.h"
 #include "world/detach.h"
 #include "world/edit.h"
@@ -175,7 +177,12 @@ int askservername()
 
 int createhost()
 {
-    if (gamehostcreate(&server.game, server.maxplayers, server.port) != 0) {
+    // Players and spectators share the host; each kind is held to its own
+    // number of peers, so a full server refuses a player as it always has.
+    const NetConnectLimit limits[] = {{server.releasevalue, server.maxplayers},
+                                      {spectatorconnectdata(server.releasevalue), spectatorlimit()}};
+    if (gamehostcreate(&server.game, server.maxplayers + spectatorlimit(), server.port) != 0 ||
+        nethostlimitconnects(&server.game, limits, 2) != 0) {
         printf("Error creating server\n");
         consolepause();
         return -1;
@@ -252,6 +259,8 @@ int servermain()
     fairplaysetup(readfairplay());
     server.port = readport();
     demosettingsread();
+    spectatorsread();
+    spectatorsreset();
     if (netstartup() != 0)
         return -1;
     if (enterprogramfolder() < 0 || readreleasevalue() < 0) {

@@ -30,7 +30,7 @@ int servejoins(NetHost* server)
             memset(slots, 0, sizeof slots);
         if (e.type != NET_EVENT_CONNECT)
             continue;
-        int slot = admitconnection(e, RELEASE, slots, 0);
+        int slot = admitconnection(e, RELEASE, slots, netpeerslots(e.peer), 0);
         if (slot < 0)
             continue;
         slots[slot].connected = 1;

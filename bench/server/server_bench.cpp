@@ -166,7 +166,7 @@ void BM_JoinSequenceGeneratedWorld(benchmark::State& state)
         players[0].team = -1;
         players[0].peer = peer;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(sendjoinsequence(0));
+        benchmark::DoNotOptimize(sendjoinsequence(peer, 0));
         state.PauseTiming();
         enet_peer_reset(peer);
         enet_peer_reset(client.peer);

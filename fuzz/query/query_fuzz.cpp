@@ -22,10 +22,11 @@ void fail(const char* what)
 void checkrequest(const std::vector<uint8_t>& bytes)
 {
     uint32_t token;
-    if (!decodequeryrequest(bytes.data(), bytes.size(), &token))
+    uint8_t version;
+    if (!decodequeryrequest(bytes.data(), bytes.size(), &token, &version))
         return;
     uint8_t again[QUERY_REQUEST_BYTES];
-    if (encodequeryrequest(token, again) != bytes.size() || memcmp(again, bytes.data(), bytes.size()) != 0)
+    if (encodequeryrequest(token, again, version) != bytes.size() || memcmp(again, bytes.data(), bytes.size()) != 0)
         fail("request: an accepted request does not encode to its own bytes");
 }
 

@@ -80,7 +80,7 @@ struct JoinServer {
             if (e.type != NET_EVENT_CONNECT)
                 continue;
             seen++;
-            int slot = admitconnection(e, RELEASE, slots, 0);
+            int slot = admitconnection(e, RELEASE, slots, netpeerslots(e.peer), 0);
             if (slot < 0) {
                 refused++;
                 continue;

@@ -1,6 +1,7 @@
 // The server query's request and answer codec and its answer budgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 QueryAnswer fullanswer()
 {
     QueryAnswer a{};
+    a.version = QUERY_VERSION;
     a.token = 0xA1B2C3D4;
     a.maxplayers = 32;
     a.caplimit = 63;
@@ -27,6 +29,8 @@ QueryAnswer fullanswer()
         a.players[i].team = i % 3 == 2 ? QUERY_NO_TEAM : i % 3;
         snprintf(a.players[i].name, sizeof a.players[i].name, "Player%09d", i);
     }
+    a.spectators = 31;
+    a.spectatorlimit = 32;
     return a;
 }
 
@@ -52,6 +56,9 @@ void expectsame(const QueryAnswer& a, const QueryAnswer& b)
         EXPECT_EQ(a.players[i].team, b.players[i].team);
         EXPECT_STREQ(a.players[i].name, b.players[i].name);
     }
+    EXPECT_EQ(a.version, b.version);
+    EXPECT_EQ(a.spectators, b.spectators);
+    EXPECT_EQ(a.spectatorlimit, b.spectatorlimit);
 }
 
 } // namespace
@@ -68,6 +75,7 @@ TEST(ServerQuery, TheLongestAnswerIsNoLongerThanTheRequestAndComesBackWhole)
 
     // An empty server: no players, short names.
     QueryAnswer e{};
+    e.version = QUERY_VERSION;
     e.maxplayers = 1;
     snprintf(e.servername, sizeof e.servername, "x");
     bytes = encoded(e);
@@ -81,6 +89,29 @@ TEST(ServerQuery, TheLongestAnswerIsNoLongerThanTheRequestAndComesBackWhole)
     bytes = encoded(a);
     ASSERT_TRUE(decodequeryanswer(bytes.data(), bytes.size(), &b));
     EXPECT_EQ(std::string(b.servername), std::string(31, 'L'));
+}
+
+TEST(ServerQuery, AFirstVersionAnswerIsTheOldOneAndEndsWithTheLastPlayer)
+{
+    // What an older client asks for and reads: the same bytes without the
+    // spectators, nothing after the last player.
+    QueryAnswer a = fullanswer();
+    std::vector<uint8_t> second = encoded(a);
+    a.version = QUERY_VERSION_FIRST;
+    std::vector<uint8_t> first = encoded(a);
+    ASSERT_EQ(first.size(), QUERY_FIRST_ANSWER_MAX_BYTES);
+    ASSERT_EQ(first.size() + 2, second.size());
+    EXPECT_EQ(first[4], 1);
+    second[4] = 1;
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), second.begin()));
+    QueryAnswer b;
+    ASSERT_TRUE(decodequeryanswer(first.data(), first.size(), &b));
+    EXPECT_EQ(b.version, QUERY_VERSION_FIRST);
+    EXPECT_EQ(b.spectators, 0);
+    EXPECT_EQ(b.spectatorlimit, 0);
+    // The spectators' two bytes after a first-version answer make it too long.
+    second[4] = 1;
+    EXPECT_FALSE(decodequeryanswer(second.data(), second.size(), &b));
 }
 
 TEST(ServerQuery, TheEncoderRefusesRecordsOutOfRange)
@@ -98,6 +129,10 @@ TEST(ServerQuery, TheEncoderRefusesRecordsOutOfRange)
         {"team 2", [](QueryAnswer& a) { a.players[0].team = 2; }},
         {"score 256", [](QueryAnswer& a) { a.score[1] = 256; }},
         {"negative caplimit", [](QueryAnswer& a) { a.caplimit = -1; }},
+        {"version 3", [](QueryAnswer& a) { a.version = 3; }},
+        {"33 spectator places", [](QueryAnswer& a) { a.spectatorlimit = 33; }},
+        {"more spectators than places", [](QueryAnswer& a) { a.spectators = 33; }},
+        {"negative spectators", [](QueryAnswer& a) { a.spectators = -1; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,6 +173,8 @@ TEST(ServerQuery, OnlyAWholeWellFormedAnswerDecodes)
         {"the second player in the first one's slot", 79 + 18, 31},
         {"team 2", 80, 2},
         {"player name without its NUL", 79 + 17, 'n'},
+        {"more spectators than places", QUERY_ANSWER_MAX_BYTES - 2, 33},
+        {"33 spectator places", QUERY_ANSWER_MAX_BYTES - 1, 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,9 +194,21 @@ TEST(ServerQuery, OnlyARequestOfTheExactFormDecodes)
     std::vector<uint8_t> good(QUERY_REQUEST_BYTES);
     ASSERT_EQ(encodequeryrequest(0x01020304, good.data()), QUERY_REQUEST_BYTES);
     uint32_t token = 0;
-    ASSERT_TRUE(decodequeryrequest(good.data(), good.size(), &token));
+    uint8_t version = 0;
+    ASSERT_TRUE(decodequeryrequest(good.data(), good.size(), &token, &version));
     EXPECT_EQ(token, 0x01020304u);
+    EXPECT_EQ(version, QUERY_VERSION);
     EXPECT_TRUE(isquerydatagram(good.data(), good.size()));
+
+    // An older client's request: version 1, as long as the longest answer of
+    // its version.
+    std::vector<uint8_t> first(QUERY_REQUEST_BYTES);
+    ASSERT_EQ(encodequeryrequest(7, first.data(), QUERY_VERSION_FIRST), QUERY_FIRST_REQUEST_BYTES);
+    first.resize(QUERY_FIRST_REQUEST_BYTES);
+    ASSERT_TRUE(decodequeryrequest(first.data(), first.size(), &token, &version));
+    EXPECT_EQ(version, QUERY_VERSION_FIRST);
+    first.push_back(0);
+    EXPECT_FALSE(decodequeryrequest(first.data(), first.size(), &token, &version)) << "version 1 at version 2's length";
 
     struct Case {
         const char* what;
@@ -181,7 +230,7 @@ TEST(ServerQuery, OnlyARequestOfTheExactFormDecodes)
         std::vector<uint8_t> bad = good;
         bad.resize(c.length, 0);
         bad[c.at] = c.value;
-        EXPECT_FALSE(decodequeryrequest(bad.data(), bad.size(), &token));
+        EXPECT_FALSE(decodequeryrequest(bad.data(), bad.size(), &token, &version));
     }
 }
 

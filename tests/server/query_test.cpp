@@ -95,6 +95,20 @@ TEST(ServerQuery, AnswersWithNameLimitMapScoreAndPlayersWithoutTakingASlot)
     EXPECT_EQ(a.score[0], 0);
     EXPECT_EQ(a.score[1], 0);
     EXPECT_EQ(a.playercount, 0);
+    EXPECT_EQ(a.version, QUERY_VERSION);
+    EXPECT_EQ(a.spectators, 0);
+    EXPECT_EQ(a.spectatorlimit, 8);
+
+    // An older client asks in the first version and gets the answer it reads:
+    // nothing after the last player.
+    RawSocket older("127.0.0.9");
+    std::vector<uint8_t> first(QUERY_FIRST_REQUEST_BYTES);
+    encodequeryrequest(5, first.data(), QUERY_VERSION_FIRST);
+    older.send(first);
+    std::vector<uint8_t> m = older.receive(5000);
+    ASSERT_TRUE(decodequeryanswer(m.data(), m.size(), &a));
+    EXPECT_EQ(a.version, QUERY_VERSION_FIRST);
+    EXPECT_EQ(m.size(), QUERY_HEADER_BYTES + 5 + sizeof "Test Server" + sizeof "flat");
 
     // Two queries of their own before each join: neither is a connection, so
     // both players get in and take slots 0 and 1 of the two.
@@ -177,6 +191,7 @@ TEST(ServerQuery, HostileDatagramsGetNothingAndChangeNothing)
     };
     std::vector<uint8_t> answer(QUERY_ANSWER_MAX_BYTES);
     QueryAnswer shaped{};
+    shaped.version = QUERY_VERSION;
     shaped.maxplayers = 1;
     answer.resize(encodequeryanswer(shaped, answer.data()));
     struct Case {
@@ -187,7 +202,8 @@ TEST(ServerQuery, HostileDatagramsGetNothingAndChangeNothing)
         {"one byte short", changed(QUERY_REQUEST_BYTES - 1, 0, 0xFF)},
         {"one byte long", changed(QUERY_REQUEST_BYTES + 1, 0, 0xFF)},
         {"far too long", changed(1400, 0, 0xFF)},
-        {"wrong version", changed(QUERY_REQUEST_BYTES, 4, 2)},
+        {"wrong version", changed(QUERY_REQUEST_BYTES, 4, 3)},
+        {"version 1 at version 2's length", changed(QUERY_REQUEST_BYTES, 4, 1)},
         {"an answer's kind", changed(QUERY_REQUEST_BYTES, 5, QUERY_KIND_ANSWER)},
         {"an answer", answer},
         {"padding not zero", changed(QUERY_REQUEST_BYTES, 100, 7)},
