@@ -1,7 +1,7 @@
 // The client program: processor check, start-up, the window and its services,
 // the map download, then frames until the window closes.
 //
-// Usage: client.exe [--screenshot-after N FILE] ADDRESS
+// Usage: client.exe [--screenshot-after N FILE] [--spectate] ADDRESS
 // Options come first and are taken off before the address entry is read.
 #include <climits>
 #include <cstdio>
@@ -25,6 +25,8 @@ namespace {
 
 constexpr uint32_t CPU_FPU = 1u << 0, CPU_TSC = 1u << 4;
 
+int spectate = 0; // --spectate: watch the server's game without a player
+
 // Takes the leading options; answers the index of the first address argument,
 // or -1 after printing what is wrong.
 int readoptions(int argc, char** argv)
@@ -40,8 +42,11 @@ int readoptions(int argc, char** argv)
             }
             screenshotafter(int(frames), argv[i + 2]);
             i += 3;
+        } else if (strcmp(argv[i], "--spectate") == 0) {
+            spectate = 1;
+            i++;
         } else {
-            fprintf(stderr, "usage: client.exe [--screenshot-after FRAMES FILE.png] ADDRESS\n");
+            fprintf(stderr, "usage: client.exe [--screenshot-after FRAMES FILE.png] [--spectate] ADDRESS\n");
             return -1;
         }
     }
@@ -86,6 +91,7 @@ int main(int argc, char** argv)
     SessionTarget target;
     if (clientinit(exepath, entry.empty() ? nullptr : entry.c_str(), &target) < 0)
         return -1;
+    target.spectate = spectate;
     // No menu to go back to yet: a session that ends stops the program with
     // its text.
     if (sessionbegin(target) != 0)

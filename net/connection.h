@@ -12,11 +12,12 @@ constexpr const char* CONNECT_FAILED_TEXT = "Server Connection Failed: It's eith
 constexpr const char* SERVER_LOST_TEXT = "Server disconnect or kick: also check latest game version";
 
 // Client: creates the client host, connects to (address, port) with the
-// release value as connect data and waits up to 2500 ms for the connection.
+// connect data (the release value, or spectatorconnectdata of it) and waits
+// up to 2500 ms for the connection.
 // address is an IPv4 address in network byte order. 0 when connected; 1 when
 // the host, the coder or the connect could not be set up or no connection came
 // within the wait (the host is then destroyed again).
-int connecttoserver(NetHost* client, uint32_t address, uint32_t release, uint16_t port = GAME_PORT);
+int connecttoserver(NetHost* client, uint32_t address, uint32_t connectdata, uint16_t port = GAME_PORT);
 
 // Client: ends the game connection politely (netclose); the host stays for
 // nethostdestroy.

@@ -6,7 +6,7 @@
 #include <cstring>
 
 const char* const BOT_USAGE =
-    "usage: bot [--count N] [--skill 0..2] [--seed N] [--seconds T] [--port P] [--dump FILE] HOST\n"
+    "usage: bot [--count N] [--skill 0..2] [--seed N] [--seconds T] [--port P] [--dump FILE] [--spectate] HOST\n"
     "  Plays on the server at HOST (a host name or dotted address, and :PORT after it\n"
     "  for a port other than --port) as Bot1 .. BotN. It asks the server first and\n"
     "  says so when the server does not answer or is full.\n"
@@ -17,6 +17,8 @@ const char* const BOT_USAGE =
     "  --port P     the server's game port (default: the \"port\" key of config.ini, or 32887)\n"
     "  --dump FILE  write the bot's copy of the map on SIGUSR1 and at exit (with several\n"
     "               bots, FILE gets the bot's number before its extension: map-3.vxl)\n"
+    "  --spectate   watch as a spectator, Spectator1 .. SpectatorN: no player slot, nothing\n"
+    "               done or sent, the map followed as the players change it\n"
     "  Ctrl-C or SIGTERM ends every bot at once; SIGUSR1 makes every bot dump its map;\n"
     "  SIGUSR2 makes them stop playing, settle for a few seconds, dump and leave.\n";
 
@@ -52,6 +54,10 @@ int parsebotoptions(int argc, char** argv, BotOptions* o, char* error, int error
                 return -1;
             }
             o->host = a;
+            continue;
+        }
+        if (strcmp(a, "--spectate") == 0) {
+            o->spectate = 1;
             continue;
         }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;

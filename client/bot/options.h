@@ -12,6 +12,7 @@ struct BotOptions {
     double seconds = 0;   // play time, 0 = until stopped
     int port = 0;         // the server's game port, 0 = config.ini or 32887
     const char* dump = nullptr; // map file written on SIGUSR1 and at exit
+    int spectate = 0;     // 1: watch as a spectator (no slot, no actions)
     const char* host = nullptr; // HOST[:PORT], net/joinaddress.h
 };
 

@@ -116,7 +116,13 @@ int findserver(const BotOptions& o, JoinAddress* target)
                 asked == QUERY_FAILED ? " (no socket to ask from)" : "");
         return 1;
     }
-    if (found.answer.playercount >= found.answer.maxplayers) {
+    if (o.spectate && found.answer.spectators >= found.answer.spectatorlimit) {
+        fprintf(stderr, "%s: the server \"%s\" at %s:%u has no spectator place free (%d of %d)\n", botname,
+                found.answer.servername, name, unsigned(target->port), found.answer.spectators,
+                found.answer.spectatorlimit);
+        return 1;
+    }
+    if (!o.spectate && found.answer.playercount >= found.answer.maxplayers) {
         fprintf(stderr, "%s: the server \"%s\" at %s:%u is full (%d of %d players)\n", botname,
                 found.answer.servername, name, unsigned(target->port), found.answer.playercount,
                 found.answer.maxplayers);
@@ -129,7 +135,7 @@ int findserver(const BotOptions& o, JoinAddress* target)
 
 int runbot(const BotOptions& o, int number, const char* gamefolder, double start)
 {
-    snprintf(botname, sizeof botname, "Bot%d", number);
+    snprintf(botname, sizeof botname, o.spectate ? "Spectator%d" : "Bot%d", number);
     if (o.dump)
         dumppath(o.dump, o.count, number, dumpfile, sizeof dumpfile);
     if (gamefolder && gamefolder[0] && chdir(gamefolder) != 0) {
@@ -144,6 +150,7 @@ int runbot(const BotOptions& o, int number, const char* gamefolder, double start
     SessionTarget target;
     if (clientinitheadless("client.exe", server.address, server.port, &target) < 0)
         return 1;
+    target.spectate = o.spectate;
     // A session that ends ends the bot with its text.
     if (sessionbegin(target) != 0 || sessiondownload(0) != 0)
         fatalerror(session.endtext);
@@ -169,7 +176,8 @@ int runbot(const BotOptions& o, int number, const char* gamefolder, double start
         if (!clientframedue())
             continue;
         mind.mayjoin = monotonic() >= inworld + TEAM_CHOICE_SPACING * (number - 1);
-        botthink(mind);
+        if (!o.spectate)
+            botthink(mind);
         if (!clientsimulate())
             fatalerror(session.endtext);
         clientplaceplayers();

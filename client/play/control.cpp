@@ -8,12 +8,14 @@
 #include "client/hud/hudchat.h"
 #include "client/hud/hudmap.h"
 #include "client/play/chattyping.h"
+#include "client/play/freeflight.h"
 #include "client/play/keys.h"
 #include "client/play/localplayer.h"
 #include "client/play/menus.h"
 #include "client/play/outgoing.h"
 #include "client/play/toolchoice.h"
 #include "client/session/clientstate.h"
+#include "client/session/session.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "simulation/weapons.h"
@@ -149,6 +151,13 @@ void keystep()
             requestquit();
     } else if (keytaken(KEY_F1)) {
         savemap();
+    }
+    // A spectator types no chat, joins no team and holds no tool.
+    if (session.spectating) {
+        changevolume();
+        togglemapview();
+        steerfreecamera();
+        return;
     }
     if (handlechat(int(nexttextevent() & 0xFF)))
         return;

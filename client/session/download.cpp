@@ -6,6 +6,7 @@
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"
 #include "client/session/init.h"
+#include "client/session/session.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -58,7 +59,8 @@ void drawdownloadprogress(int rows)
 void enterworld(const DownloadResult& result)
 {
     const GameStateMessage& s = result.state;
-    client.localplayer = s.ownslot;
+    // A spectator has no player of its own, whatever the server names.
+    client.localplayer = session.spectating ? -1 : s.ownslot;
     client.scores[0] = s.bluescore;
     client.scores[1] = s.greenscore;
     client.caplimit = s.caplimit;
@@ -72,7 +74,8 @@ void enterworld(const DownloadResult& result)
     client.nextposition = client.now + 1.0f;
     client.nextorientation = client.now + 0.1f;
     playsound2d("wav/intro.wav", 0);
-    beginjoin();
+    if (client.localplayer >= 0)
+        beginjoin();
     buildmapimage();
 }
 

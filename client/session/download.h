@@ -10,7 +10,8 @@ const char* downloadworld(int drawn);
 // Takes the game state of the download into the client: the local slot,
 // scores, capture limit, intel carriers and the four fixed objects; then
 // the name, the send times, the intro sound and the team choice (beginjoin
-// parks the camera).
+// parks the camera). A spectator's session, or a game state that names no
+// slot, has no local player and no team choice: the free camera watches.
 void enterworld(const DownloadResult& result);
 // Draws the progress screen for rows received and presents it.
 void drawdownloadprogress(int rows);

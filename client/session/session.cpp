@@ -16,8 +16,9 @@ Session session;
 int sessionbegin(const SessionTarget& target)
 {
     sessionreset();
-    session = {SESSION_DOWNLOADING, nullptr};
-    if (connecttoserver(&clienthost, target.address, target.release, target.port) != 0) {
+    session = {SESSION_DOWNLOADING, nullptr, target.spectate};
+    uint32_t data = target.spectate ? spectatorconnectdata(target.release) : target.release;
+    if (connecttoserver(&clienthost, target.address, data, target.port) != 0) {
         sessionend(CONNECT_FAILED_TEXT);
         return -1;
     }
@@ -43,7 +44,7 @@ void sessionend(const char* text)
         disconnectfromserver(&clienthost);
         nethostdestroy(&clienthost);
     }
-    session = {SESSION_ENDED, text};
+    session = {SESSION_ENDED, text, session.spectating};
 }
 
 void sessionreset()

@@ -9,16 +9,19 @@
 enum SessionState { SESSION_NONE, SESSION_DOWNLOADING, SESSION_PLAYING, SESSION_ENDED };
 
 // Where a session connects to and what it presents: address in network byte
-// order, the server's game port and the client's release value.
+// order, the server's game port and the client's release value; spectate 1
+// watches the game as a spectator (no player slot, nothing sent).
 struct SessionTarget {
     uint32_t address;
     uint16_t port;
     uint32_t release;
+    int spectate = 0;
 };
 
 struct Session {
     int state;           // SessionState
     const char* endtext; // why it ended (SESSION_ENDED), else nullptr
+    int spectating;      // the target's spectate: no local player all session
 };
 
 extern Session session;

@@ -156,6 +156,18 @@ void clientsend(TestClient& c, const std::vector<uint8_t>& bytes, int unsequence
     netflush(&c.net);
 }
 
+int clientdelivered(TestClient& c, int milliseconds)
+{
+    long long end = nowms() + milliseconds;
+    while (c.net.peer && !c.disconnected &&
+           (!enet_list_empty(&c.net.peer->sentReliableCommands) || !enet_list_empty(&c.net.peer->outgoingCommands))) {
+        if (nowms() >= end)
+            return 0;
+        service(c, 2);
+    }
+    return c.net.peer && !c.disconnected;
+}
+
 void pumpclients(const std::vector<TestClient*>& clients, int milliseconds)
 {
     long long end = nowms() + milliseconds;

@@ -47,6 +47,10 @@ int clientbegin(TestClient& c, unsigned release, const char* source = "127.0.0.1
 int clientjoin(TestClient& c, unsigned release, const char* source = "127.0.0.1", int milliseconds = 10000);
 void clientclose(TestClient& c);
 void clientsend(TestClient& c, const std::vector<uint8_t>& bytes, int unsequenced = 0);
+// Services c until the server has acknowledged every reliable message c sent
+// (and so has handled them: a server handles what it receives in the tick it
+// acknowledges it in). 1 when so within the time.
+int clientdelivered(TestClient& c, int milliseconds);
 // Services every client for the time given.
 void pumpclients(const std::vector<TestClient*>& clients, int milliseconds);
 // Services the clients until one message of c starting with byte0 (or
