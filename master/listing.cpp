@@ -23,6 +23,8 @@ std::string listingjson(const ServerTable* table)
                            {"limit", e.info.maxplayers},
                            {"map", e.map},
                            {"score", e.scored ? nlohmann::json::array({e.score[0], e.score[1]}) : nlohmann::json::array()},
+                           {"spectators", e.spectators},
+                           {"spectatorlimit", e.spectatorlimit},
                            {"reachable", e.reachable != 0},
                            {"lastseen", masterpeersilence(e.peer) / 1000}});
         players += e.players;

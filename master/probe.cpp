@@ -15,6 +15,7 @@ void probeturn(ServerTable* table, QueryLink* link, int64_t nowms)
     for (int n = 0; n < PROBES_PER_TURN && queryreceive(link, 0, &result) == 1; n++) {
         int slot = tablefind(table, result.address, result.port);
         if (slot >= 0)
-            tableanswered(table, slot, result.answer.mapname, result.answer.score);
+            tableanswered(table, slot, result.answer.mapname, result.answer.score, result.answer.spectators,
+                          result.answer.spectatorlimit);
     }
 }

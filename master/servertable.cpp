@@ -219,7 +219,8 @@ void tableprobed(ServerTable* table, int slot, int64_t nowms, int64_t intervalms
     e.probedue = nowms + intervalms;
 }
 
-void tableanswered(ServerTable* table, int slot, const char* map, const int score[2])
+void tableanswered(ServerTable* table, int slot, const char* map, const int score[2], int spectators,
+                   int spectatorlimit)
 {
     ServerEntry& e = table->entries[slot];
     e.answered = 1;
@@ -228,5 +229,7 @@ void tableanswered(ServerTable* table, int slot, const char* map, const int scor
     e.score[0] = score[0];
     e.score[1] = score[1];
     e.scored = 1;
+    e.spectators = spectators;
+    e.spectatorlimit = spectatorlimit;
     table->changes++;
 }

@@ -40,6 +40,7 @@ struct ServerEntry {
     char map[MAP_TEXT_CHARS + 1]; // from the latest answer ("" before one)
     int score[2];
     int scored;         // score holds an answer's score
+    int spectators, spectatorlimit; // from the latest answer (0, 0 before one)
 };
 
 // Open addressing with linear probing over 64-bit keys, at most a third full;
@@ -96,5 +97,7 @@ int tablefind(const ServerTable* table, uint32_t address, uint16_t port);
 // answer.
 int tableprobedue(const ServerTable* table, int64_t nowms);
 void tableprobed(ServerTable* table, int slot, int64_t nowms, int64_t intervalms);
-// An answer of the server's game port, with the map name and the score.
-void tableanswered(ServerTable* table, int slot, const char* map, const int score[2]);
+// An answer of the server's game port, with the map name, the score, the
+// spectators watching and the spectator places.
+void tableanswered(ServerTable* table, int slot, const char* map, const int score[2], int spectators,
+                   int spectatorlimit);

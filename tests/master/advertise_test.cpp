@@ -9,6 +9,7 @@
 
 #include "advertiser.h"
 #include "freeport.h"
+#include "net/connection.h"
 #include "net/master.h"
 #include "rawlinks.h"
 #include "testclient.h"
@@ -80,11 +81,14 @@ TEST(MasterAdvertise, ThreeServersAreListedWithTheirPortsAndAJoinChangesTheCount
         nlohmann::json s = listedat(list, a->process.port);
         EXPECT_EQ(s["map"], "flat");
         EXPECT_EQ(s["score"], nlohmann::json::array({0, 0}));
+        EXPECT_EQ(s["spectators"], 0);
+        EXPECT_EQ(s["spectatorlimit"], 8);
     }
     nlohmann::json unheard = listedat(list, deafport.port);
     EXPECT_EQ(unheard["reachable"], false) << list.dump();
     EXPECT_EQ(unheard["map"], "");
     EXPECT_EQ(unheard["score"], nlohmann::json::array());
+    EXPECT_EQ(unheard["spectatorlimit"], 0);
 
     // Two players connect to Bravo: the count arrives within the ten seconds
     // of the advertisement's updates.
@@ -107,6 +111,20 @@ TEST(MasterAdvertise, ThreeServersAreListedWithTheirPortsAndAJoinChangesTheCount
     std::string body;
     ASSERT_EQ(masterget(master, "/servers.json", &body), 200);
     EXPECT_EQ(nlohmann::json::parse(body)["players"], 2);
+
+    // A spectator is no player: with one player gone the count is one.
+    TestClient spectator;
+    ASSERT_TRUE(clientconnect(spectator, spectatorconnectdata(releaseof("test client")), "127.0.0.4"));
+    clientclose(first);
+    list = masterwaitlist(
+        master,
+        [&](const nlohmann::json& l) {
+            pumpclients({&second, &spectator}, 0);
+            deaf.pump(0);
+            return playersat(l, servers[1]->process.port) == 1;
+        },
+        25000);
+    EXPECT_EQ(playersat(list, servers[1]->process.port), 1) << list.dump();
     releaseport(&deafport);
 }
 

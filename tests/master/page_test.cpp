@@ -163,16 +163,22 @@ TEST(MasterPage, ServersAppearSortAndLeaveInChromium)
     } join{done, pumping};
     auto rowsare = [](const Rows& want) { return [want](const nlohmann::json& state) { return shown(state) == want; }; };
     // The page redraws every two seconds and the count travels on the
-    // server's update interval: waits are generous.
+    // server's update interval: waits are generous. Once its game port has
+    // answered, each server shows its spectators and places and the command
+    // that watches it.
     EXPECT_TRUE(page.waitfor(
         [](const nlohmann::json& state) {
             Rows rows = shown(state);
-            return rows.size() == 3 && rows[0] == Rows::value_type{"Charlie", "1/16"} && state["total"] == 1;
+            return rows.size() == 3 && rows[0] == Rows::value_type{"Charlie", "1/16"} && state["total"] == 1 &&
+                   state["rows"][0].size() == 6;
         },
         30000))
         << page.last.dump();
     ASSERT_EQ(page.last["rows"].size(), 3u);
     EXPECT_EQ(page.last["rows"][0][3], "./client.exe 127.0.0.1:" + std::to_string(servers[2]->process.port));
+    EXPECT_EQ(page.last["rows"][0][4], "0/8");
+    EXPECT_EQ(page.last["rows"][0][5],
+              "./client.exe --spectate 127.0.0.1:" + std::to_string(servers[2]->process.port));
 
     page.command("click sort-name");
     EXPECT_TRUE(page.waitfor(rowsare({{"Alpha", "0/12"}, {"Bravo", "0/8"}, {"Charlie", "1/16"}}), 10000))

@@ -141,10 +141,12 @@ TEST(MasterTable, ProbesComeRoundInTurnAndAServerAtTheSameEndpointDisplacesTheOl
     tableprobed(table.get(), a, 200, 1000);
     EXPECT_EQ(tableprobedue(table.get(), 1199), -1);
     const int score[2] = {2, 1};
-    tableanswered(table.get(), a, "hills", score);
+    tableanswered(table.get(), a, "hills", score, 3, 8);
     EXPECT_TRUE(table->entries[a].reachable);
     EXPECT_FALSE(table->entries[b].reachable);
     EXPECT_STREQ(table->entries[a].map, "hills");
+    EXPECT_EQ(table->entries[a].spectators, 3);
+    EXPECT_EQ(table->entries[a].spectatorlimit, 8);
     EXPECT_EQ(tableprobedue(table.get(), 1200), b);
     tableprobed(table.get(), b, 1200, 1000);
     EXPECT_EQ(tableprobedue(table.get(), 1200), a);

@@ -1,7 +1,8 @@
 // node watchpage.cjs URL: opens the master's page in Chromium (driven by
 // playwright-core, from the path in PLAYWRIGHT_CORE; the browser from
 // CHROMIUM) and prints what the page shows as one JSON line whenever it
-// changes: {"total": players online, "rows": [[name, players, address, join], ...]}.
+// changes: {"total": players online, "rows": [[name, players, address, join,
+// spectators, watch (when offered)], ...]}.
 // A line "click ID" on standard input clicks the element of that id; end of
 // input closes the browser.
 "use strict";
@@ -31,7 +32,8 @@ async function main() {
     const state = await page.evaluate(() => ({
       total: Number(document.getElementById("players").textContent),
       rows: [...document.querySelectorAll("#list tr")].map((tr) =>
-        [...tr.querySelectorAll("td.name, td.players, td.address, td.join code")].map((td) => td.textContent)),
+        [...tr.querySelectorAll("td.name, td.players, td.address, td.join code"),
+         ...tr.querySelectorAll("td.spectators, td.watch code")].map((td) => td.textContent)),
     }));
     const text = JSON.stringify(state);
     if (text !== last) {
