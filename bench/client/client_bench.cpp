@@ -70,7 +70,7 @@ void placeplayers()
 {
     mapgenerate(4242);
     mapload();
-    memset(players, 0, sizeof players);
+    playersreset();
     // The local player stands at the west side looking east over the others.
     playerinit(LOCAL, TOOL_GUN, WEAPON_SEMI, 0, 0, 0x7F7F7F, "Bench");
     playerspawn(LOCAL, 180, 256);

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int PLAYERS = 4; // slot 0 is the local player
 constexpr float FRAME = 1.0f / 60;
-const ClientState initialclient = client;
 
 void settime(float now)
 {
@@ -49,8 +48,8 @@ void joinedclient()
 {
     loadheightmap(hillheight);
     editreset();
-    client = initialclient;
-    memset(static_cast<void*>(players), 0, sizeof players);
+    clientstatereset();
+    playersreset();
     settime(10);
     client.localplayer = 0;
     client.caplimit = 3;

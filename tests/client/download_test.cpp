@@ -91,7 +91,7 @@ TEST(DownloadState, TheGameStateOpensTheTeamChoiceWithTheCameraParked)
     ScratchFolder folder;
     folder.write("config.ini", "name Tester\n");
     loadflatmap(30);
-    memset(players, 0, sizeof players);
+    playersreset();
     playerinit(9, 3, 0, 0, 4, 0x7F7F7F, "Carrier");
     heard.clear();
     setsoundobserver(recordsound);

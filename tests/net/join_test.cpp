@@ -56,7 +56,7 @@ void wipeclientworld()
 {
     memset(voxelmap.columnheap, 0xAB, sizeof voxelmap.columnheap - HEAP_GUARD_WORDS * 4);
     memset(voxelmap.columntable, 0, sizeof voxelmap.columntable);
-    memset(players, 0, sizeof players);
+    playersreset();
 }
 
 // The server side of a test: admits connections, runs the join sequence and
