@@ -1,0 +1,68 @@
+// The real client spectating the real server under Xvfb: no slot, no team
+// menu, the world drawn from the free camera, nothing sent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "harness.h"
+#include "hillsgame.h"
+#include "render/render.h"
+
+namespace {
+
+constexpr int WIDTH = 800, HEIGHT = 600;
+const std::string CONFIG = "xres 800\nyres 600\nname Watcher\n";
+// Share of pixels the client's frame has as the reference draws them: a
+// spectator's HUD draws next to nothing over the world, and a camera six
+// voxels aside matches far less.
+constexpr double SAME_VIEW = 0.99;
+
+// Where a session without a player of its own first looks from: over the
+// middle of the map, north and a little down.
+Picture freeview(float dx = 0)
+{
+    static std::vector<uint8_t> rays;
+    Picture p;
+    startofflinepicture(&p, &rays, WIDTH, HEIGHT);
+    setview({256 + dx, 256, -8}, {1, 0, 0}, {0, 0.2425356f, 0.9701425f}, {0, -0.9701425f, 0.2425356f}, WIDTH / 2,
+            HEIGHT / 2, viewfocal(WIDTH, HEIGHT, false));
+    renderview();
+    return p;
+}
+
+double sameshare(const Picture& a, const Picture& b)
+{
+    size_t same = 0;
+    for (size_t i = 0; i < a.pixels.size(); i++)
+        same += a.pixels[i] == b.pixels[i];
+    return double(same) / double(a.pixels.size());
+}
+
+class Spectating : public ::testing::Test, protected HillsGame {
+protected:
+    void SetUp() override { start(CONFIG, WIDTH, HEIGHT); }
+    void TearDown() override { stop(); }
+};
+
+} // namespace
+
+TEST_F(Spectating, TheClientWatchesFromTheFreeCameraTakingNoSlotAndSendingNothing)
+{
+    Picture expected = freeview();
+    ASSERT_LT(sameshare(expected, freeview(6)), SAME_VIEW - 0.2) << "the share tells cameras apart";
+    ASSERT_TRUE(startclient(game, dir, display, {"--screenshot-after", "30", "shot.png", "--spectate", LOCAL_SERVER_ENTRY}));
+    ASSERT_TRUE(serverwaitexit(game, 30000)) << game.text;
+    EXPECT_EQ(game.status, 0) << game.text;
+    Picture shot;
+    ASSERT_TRUE(readpng(dir + "/shot.png", &shot)) << game.text;
+    ASSERT_EQ(shot.width, WIDTH);
+    ASSERT_EQ(shot.height, HEIGHT);
+    // The world from the free camera, with the little the HUD draws over it.
+    EXPECT_GE(sameshare(shot, expected), SAME_VIEW);
+
+    ASSERT_TRUE(serverwaitfor(server, "Spectator 0 disconnected", 10000)) << server.text;
+    EXPECT_NE(server.text.find("Spectator 0 connected from 127.0.0.1"), std::string::npos) << server.text;
+    EXPECT_EQ(server.text.find("Player 0 connected"), std::string::npos) << server.text;
+    EXPECT_EQ(server.text.find("Spectator 0:"), std::string::npos) << "the spectator sent messages\n" << server.text;
+}
