@@ -144,18 +144,20 @@ int runbancommand(const char* line)
     return 0;
 }
 
-// "kick sN": the spectator leaves and its address is refused as a kicked
-// player's is.
-int runspectatorkick(const char* line)
+// "kick sN": the spectator in place N; anything after the number is ignored.
+int readspectatorkick(const char* line, int* place)
 {
-    int place;
     const char* rest;
-    if (strncmp(line, "kick s", 6) != 0 || !readspectator(line + 5, &place, &rest))
-        return 0;
+    return strncmp(line, "kick s", 6) == 0 && readspectator(line + 5, place, &rest);
+}
+
+// The spectator leaves and its address is refused as a kicked player's is.
+void kickspectator(int place)
+{
     uint32_t address = spectatoraddress(place);
     spectatorkick(place);
     refuseaddress(address, serversecond() + KICK_REFUSAL_SECONDS, "kicked");
-    return 1;
+    fflush(stdout);
 }
 
 int runline()
@@ -167,9 +169,10 @@ int runline()
         removeplayer(slot, 1, DISCONNECT_KICKED);
         return CONSOLE_CONTINUE;
     }
-    if (runspectatorkick(line)) {
-        fflush(stdout);
+    int place;
+    if (readspectatorkick(line, &place)) {
         line[0] = 0;
+        kickspectator(place);
         return CONSOLE_CONTINUE;
     }
     if (strcmp(line, "spectators") == 0) {
