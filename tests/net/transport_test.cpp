@@ -98,3 +98,27 @@ TEST(Transport, BroadcastReachesEveryConnectedPeerOnly)
 }
 
 } // namespace
+
+TEST(Transport, ConnectsBeyondTheLimitOfTheirDataAreDroppedBeforeENetTakesThem)
+{
+    // Players (data 1) up to one, spectators (data 2) none; other data is
+    // ENet's alone. The connects are ENet's own, compressed as they travel.
+    NetHost server;
+    makeserverhost(&server, 4);
+    const NetConnectLimit limits[] = {{1, 1}, {2, 0}};
+    ASSERT_EQ(nethostlimitconnects(&server, limits, 2), 0);
+    NetHost first, second, watcher, other, again;
+    ENetPeer* peer = nullptr;
+    ASSERT_TRUE(connectpair(&server, &first, 1, &peer));
+    ENetPeer* refused = nullptr;
+    EXPECT_FALSE(connectpair(&server, &second, 1, &refused)) << "a second of data 1";
+    EXPECT_EQ(refused, nullptr) << "no peer was taken for it";
+    EXPECT_FALSE(connectpair(&server, &watcher, 2, &refused)) << "data 2 has no place";
+    EXPECT_TRUE(connectpair(&server, &other, 7, &refused)) << "data without a limit";
+    // The first leaves: its place is free again.
+    enet_peer_reset(peer);
+    EXPECT_TRUE(connectpair(&server, &again, 1, &peer));
+    EXPECT_EQ(nethostlimitconnects(&server, limits, NET_CONNECT_LIMITS_MAX + 1), -1);
+    for (NetHost* h : {&first, &second, &watcher, &other, &again, &server})
+        nethostdestroy(h);
+}
