@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "client/hud/hudparts.h"
-#include "client/play/keys.h"
+#include "client/play/bindings.h"
 #include "platform/window.h"
 #include "render/draw2d.h"
 #include "render/render.h"
@@ -116,7 +116,7 @@ void drawhud(const View& view)
     if (client.joining) {
         drawhelptext();
         drawscoreboard();
-    } else if (keyheld(KEY_TAB) && !client.chatmode) {
+    } else if (actionheld(ACTION_SCORES) && !client.chatmode) {
         drawscoreboard();
     }
     drawchat();

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "client/hud/hudchat.h"
+#include "client/play/bindings.h"
+#include "client/play/keynames.h"
 #include "client/play/localplayer.h"
 #include "client/play/outgoing.h"
 #include "client/session/clientstate.h"
@@ -68,11 +70,21 @@ void stopforchat(PlayerState& p)
     p.usetool = p.jump = p.walk = 0;
 }
 
+// A key opens the line by its typed event, which is then not typed; a mouse
+// button by its press.
+int opens(uint32_t event, int action)
+{
+    if (actioninput(action) < INPUT_MOUSE1)
+        return eventisaction(event, action);
+    return actionpressed(action);
+}
+
 } // namespace
 
-int handlechat(int ch)
+int handlechat(uint32_t event)
 {
     PlayerState* p = localstate();
+    int ch = int(event & 0xFF);
     if (client.chatmode) {
         if (ch)
             typecharacter(ch, p);
@@ -81,9 +93,9 @@ int handlechat(int ch)
     if (client.joining)
         return 0;
     int mode = 0;
-    if (ch == 't' || ch == 'T')
+    if (opens(event, ACTION_CHAT))
         mode = CHAT_ALL;
-    else if (ch == 'y' || ch == 'Y')
+    else if (opens(event, ACTION_TEAMCHAT))
         mode = CHAT_TEAM;
     if (!mode)
         return 0;
