@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "client/hud/hudparts.h"
+#include "client/menu/options.h"
 #include "client/play/bindings.h"
 #include "platform/window.h"
 #include "render/draw2d.h"
@@ -120,5 +121,7 @@ void drawhud(const View& view)
         drawscoreboard();
     }
     drawchat();
+    if (optionsshown())
+        drawoptions();
     presentframe();
 }

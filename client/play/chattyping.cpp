@@ -6,6 +6,7 @@
 
 #include "client/hud/hudchat.h"
 #include "client/play/bindings.h"
+#include "client/play/control.h"
 #include "client/play/keynames.h"
 #include "client/play/localplayer.h"
 #include "client/play/outgoing.h"
@@ -52,24 +53,6 @@ void typecharacter(int ch, PlayerState* p)
     }
 }
 
-// Opening the input stops the player: the server hears all movement and
-// action flags go off, except a crouch that cannot stand up here.
-void stopforchat(PlayerState& p)
-{
-    if (p.moveforward || p.moveback || p.moveleft || p.moveright) {
-        p.moveforward = p.moveback = p.moveleft = p.moveright = 0;
-        sendmovekeys(p);
-    }
-    if (!(p.usetool || p.jump || p.crouch || p.walk))
-        return;
-    int others = p.usetool || p.jump || p.walk;
-    if (p.crouch && playertryuncrouch(client.localplayer))
-        p.crouch = 0;
-    if (others || !p.crouch)
-        sendactionkeys(0, 0, p.crouch, 0);
-    p.usetool = p.jump = p.walk = 0;
-}
-
 // A key opens the line by its typed event, which is then not typed; a mouse
 // button by its press.
 int opens(uint32_t event, int action)
@@ -103,6 +86,6 @@ int handlechat(uint32_t event)
     client.chatinput[0] = CURSOR;
     client.chatinput[1] = 0;
     if (p)
-        stopforchat(*p);
+        stopinputs(*p);
     return 1;
 }

@@ -8,6 +8,7 @@
 
 #include "client/hud/hudchat.h"
 #include "client/hud/hudmap.h"
+#include "client/menu/options.h"
 #include "client/play/bindings.h"
 #include "client/play/chattyping.h"
 #include "client/play/keys.h"
@@ -139,6 +140,16 @@ namespace {
 
 void keystep()
 {
+    if (optionsshown()) {
+        optionskeys();
+        return;
+    }
+    if (!client.chatmode && actiontaken(ACTION_OPTIONS)) {
+        openoptions();
+        if (PlayerState* p = localstate())
+            stopinputs(*p);
+        return;
+    }
     // While the chat line is open every key types, but Escape closes it.
     if (client.chatmode && keytaken(KEY_ESCAPE))
         client.chatmode = 0;
@@ -218,4 +229,20 @@ void sendtoolstate()
         p->buildcolor = client.chosencolour;
         sendblockcolor(client.chosencolour);
     }
+}
+
+void stopinputs(PlayerState& p)
+{
+    if (p.moveforward || p.moveback || p.moveleft || p.moveright) {
+        p.moveforward = p.moveback = p.moveleft = p.moveright = 0;
+        sendmovekeys(p);
+    }
+    if (!(p.usetool || p.jump || p.crouch || p.walk))
+        return;
+    int others = p.usetool || p.jump || p.walk;
+    if (p.crouch && playertryuncrouch(client.localplayer))
+        p.crouch = 0;
+    if (others || !p.crouch)
+        sendactionkeys(0, 0, p.crouch, 0);
+    p.usetool = p.jump = p.walk = 0;
 }

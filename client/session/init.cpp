@@ -131,6 +131,7 @@ int clientinit(const char* exepath, const char* entry, SessionTarget* target)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
 
     ClientSettings settings = readclientsettings();
+    playersettings = settings;
     takescreensize(&settings, true);
     if (startgamecore(settings) < 0)
         return -1;

@@ -129,6 +129,8 @@ int nextword(const char* text, size_t end, size_t* at, char* word, size_t size)
 
 } // namespace
 
+ClientSettings playersettings = defaultclientsettings();
+
 ClientSettings defaultclientsettings()
 {
     ClientSettings s{};
@@ -171,8 +173,8 @@ int settingtext(const ClientSettings& s, const char* key, char* text, int size)
 int readbindings(const char* path, FILE* report)
 {
     std::vector<uint8_t> bytes;
-    if (!readwholefile(path, &bytes))
-        return 0;
+    if (readwholefile(path, &bytes) != 0)
+        return 0; // no config.ini: the defaults
     const char* text = reinterpret_cast<const char*>(bytes.data());
     size_t size = bytes.size();
     int boundon[ACTION_COUNT] = {}; // the line that bound each action

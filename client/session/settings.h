@@ -29,6 +29,10 @@ ClientSettings defaultclientsettings();
 // both are reported on stderr.
 ClientSettings readclientsettings();
 
+// The settings in effect as config.ini writes them (a screen size of 0
+// stays 0): read by the client's start-up, changed by the options screen.
+extern ClientSettings playersettings;
+
 // The keys of the table in the order config.ini lists them, nullptr after
 // the last, and each one's value in s as config.ini writes it; 1 when key
 // is one of the table's.
