@@ -14,10 +14,10 @@ constexpr int SENSITIVITY_STEP = 5; // hundredths
 struct ScreenSize {
     int width, height;
 };
-// 0 x 0: the desktop's own size.
+// 0 x 0: the desktop's own size; then by the number of pixels.
 constexpr ScreenSize RESOLUTIONS[] = {
-    {0, 0},       {800, 600},   {1024, 768},  {1280, 720},  {1280, 1024},
-    {1366, 768},  {1600, 900},  {1920, 1080}, {2560, 1440}, {3840, 2160},
+    {0, 0},       {800, 600},   {1024, 768},  {1280, 720},  {1366, 768},
+    {1280, 1024}, {1600, 900},  {1920, 1080}, {2560, 1440}, {3840, 2160},
 };
 constexpr int RESOLUTION_COUNT = int(sizeof RESOLUTIONS / sizeof RESOLUTIONS[0]);
 

@@ -11,6 +11,12 @@ enum OptionRow {
     OPTION_ROWS = ROW_FIRST_BINDING + ACTION_COUNT
 };
 
+// The row of an action's binding.
+constexpr int bindingrow(int action)
+{
+    return int(ROW_FIRST_BINDING) + action;
+}
+
 struct OptionsModel {
     ClientSettings opened, settings; // when the screen opened, and now
     int openedinputs[ACTION_COUNT], inputs[ACTION_COUNT];
