@@ -117,11 +117,6 @@ int actioninput(int action)
     return validaction(action) ? table.input[action] : INPUT_NONE;
 }
 
-int defaultactioninput(int action)
-{
-    return validaction(action) ? ACTIONS[action].input : INPUT_NONE;
-}
-
 const char* actionkeyname(int action)
 {
     const char* name = inputname(actioninput(action));

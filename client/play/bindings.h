@@ -27,9 +27,8 @@ const char* actiontitle(int action);
 // The action of a word, or -1.
 int actionofname(const char* name);
 
-// The input bound to an action now, and the one it has without a "bind" line.
+// The input bound to an action now.
 int actioninput(int action);
-int defaultactioninput(int action);
 // The name of the input bound to an action ("W", "MOUSE1"): what the help
 // and the options screen show.
 const char* actionkeyname(int action);

@@ -83,11 +83,12 @@ TEST(Bindings, BindLinesBindTheirActionsAndBadOnesAreReportedOnceAndIgnored)
 
 TEST(Bindings, EveryActionHasADistinctWordAndANamedDefault)
 {
+    resetbindings();
     for (int a = 0; a < ACTION_COUNT; a++) {
         SCOPED_TRACE(actionname(a));
         EXPECT_EQ(actionofname(actionname(a)), a);
-        ASSERT_NE(inputname(defaultactioninput(a)), nullptr);
-        EXPECT_EQ(inputofname(inputname(defaultactioninput(a))), defaultactioninput(a));
+        ASSERT_NE(inputname(actioninput(a)), nullptr);
+        EXPECT_EQ(inputofname(inputname(actioninput(a))), actioninput(a));
     }
     EXPECT_EQ(actionofname("Forward"), -1) << "action words are written in small letters";
     EXPECT_STREQ(actionkeyname(ACTION_CROUCH), "LCTRL");
