@@ -281,9 +281,13 @@ TEST_F(ReboundEndToEnd, ABoundKeyWalksAndTheOptionsScreenRebindsAndWritesConfig)
 
     std::string before = configtext();
     Picture play = shoot();
-    send("key o", 500);
-    EXPECT_GT(changed(play, shoot(), WIDTH / 4, HEIGHT / 4, WIDTH * 3 / 4, HEIGHT * 3 / 4), 0.05)
-        << "the options screen is drawn";
+    send("key o", 100);
+    double shaded = 0;
+    for (int waited = 0; waited < 5000 && shaded <= 0.05; waited += 100) {
+        pumpclients(all, 100);
+        shaded = changed(play, shoot(), WIDTH / 4, HEIGHT / 4, WIDTH * 3 / 4, HEIGHT * 3 / 4);
+    }
+    EXPECT_GT(shaded, 0.05) << "the options screen is drawn";
     send("key Right");  // sensitivity 1.05
     send("key Up");     // from the first row round to the last: quit
     send("key Return"); // waits for the new key
