@@ -1,6 +1,6 @@
 #include "client/play/freeflight.h"
 
-#include "client/play/keys.h"
+#include "client/play/bindings.h"
 #include "client/session/clientstate.h"
 #include "client/view/view.h"
 #include "render/kv6.h"
@@ -27,10 +27,10 @@ void steerfreecamera()
         pitch = 0;
     rotateaxes(&c.right.x, &c.down.x, &c.forward.x, c.right.z * client.dt * 8, pitch, yaw);
 
-    float step = FLIGHT_SPEED * client.dt * (keyheld(KEY_LSHIFT) ? 4.0f : 1.0f);
-    float ahead = float(keyheld(KEY_W) - keyheld(KEY_S)) * step;
-    float side = float(keyheld(KEY_D) - keyheld(KEY_A)) * step;
-    float lift = float(keyheld(KEY_LCTRL) - keyheld(KEY_SPACE)) * step; // z grows downwards
+    float step = FLIGHT_SPEED * client.dt * (actionheld(ACTION_WALK) ? 4.0f : 1.0f);
+    float ahead = float(actionheld(ACTION_FORWARD) - actionheld(ACTION_BACK)) * step;
+    float side = float(actionheld(ACTION_RIGHT) - actionheld(ACTION_LEFT)) * step;
+    float lift = float(actionheld(ACTION_CROUCH) - actionheld(ACTION_JUMP)) * step; // z grows downwards
     c.pos.x = clamp(c.pos.x + c.forward.x * ahead + c.right.x * side, 0.5f, 511.5f);
     c.pos.y = clamp(c.pos.y + c.forward.y * ahead + c.right.y * side, 0.5f, 511.5f);
     c.pos.z = clamp(c.pos.z + c.forward.z * ahead + c.right.z * side + lift, -32.0f, 62.5f);
