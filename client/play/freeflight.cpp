@@ -1,6 +1,7 @@
 #include "client/play/freeflight.h"
 
 #include "client/play/bindings.h"
+#include "platform/input.h"
 #include "client/session/clientstate.h"
 #include "client/view/view.h"
 #include "render/kv6.h"
