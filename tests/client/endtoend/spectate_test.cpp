@@ -66,3 +66,30 @@ TEST_F(Spectating, TheClientWatchesFromTheFreeCameraTakingNoSlotAndSendingNothin
     EXPECT_EQ(server.text.find("Player 0 connected"), std::string::npos) << server.text;
     EXPECT_EQ(server.text.find("Spectator 0:"), std::string::npos) << "the spectator sent messages\n" << server.text;
 }
+
+TEST_F(Spectating, TheFreeCameraFliesWithTheMovementKeys)
+{
+    Picture start = freeview();
+    ASSERT_TRUE(startclient(game, dir, display, {"--spectate", LOCAL_SERVER_ENTRY}));
+    Picture shot;
+    double same = 0;
+    for (int tries = 0; tries < 100 && same < SAME_VIEW; tries++) {
+        usleep(100000);
+        ASSERT_TRUE(screenshot(display, &shot));
+        same = sameshare(shot, start);
+    }
+    ASSERT_GE(same, SAME_VIEW) << game.text;
+    // Forward along the look and up: the camera leaves its start.
+    ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus"));
+    ASSERT_TRUE(xdotool(display, "keydown w keydown space sleep 0.5 keyup w keyup space"));
+    for (int tries = 0; tries < 50 && same >= SAME_VIEW - 0.2; tries++) {
+        usleep(100000);
+        ASSERT_TRUE(screenshot(display, &shot));
+        same = sameshare(shot, start);
+    }
+    EXPECT_LT(same, SAME_VIEW - 0.2) << "the view did not move";
+    ASSERT_TRUE(xdotool(display, "key Escape"));
+    ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
+    ASSERT_TRUE(serverwaitfor(server, "Spectator 0 disconnected", 10000)) << server.text;
+    EXPECT_EQ(server.text.find("Spectator 0:"), std::string::npos) << "the spectator sent messages\n" << server.text;
+}
