@@ -7,11 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "advertiser.h"
@@ -147,20 +145,7 @@ TEST(MasterPage, ServersAppearSortAndLeaveInChromium)
     testgameport = servers[2]->process.port;
     ASSERT_TRUE(clientconnect(player, releaseof("test client"), "127.0.0.2"));
     // Its link is kept alive on a thread of its own from here on.
-    std::atomic<bool> done{false};
-    std::thread pumping([&] {
-        while (!done)
-            pumpclients({&player}, 20);
-    });
-    struct Join {
-        std::atomic<bool>& done;
-        std::thread& thread;
-        ~Join()
-        {
-            done = true;
-            thread.join();
-        }
-    } join{done, pumping};
+    ClientPump pump({&player});
     auto rowsare = [](const Rows& want) { return [want](const nlohmann::json& state) { return shown(state) == want; }; };
     // The page redraws every two seconds and the count travels on the
     // server's update interval: waits are generous. Once its game port has

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "net/connection.h"
 #include "net/queryclient.h"
 
@@ -33,20 +30,7 @@ TEST(ServerSpectators, TheConsoleListsKicksAndBansThemAndABanDropsThoseAtItsAddr
     ASSERT_TRUE(watches(beside, game, "127.0.8.3"));
 
     // Those that stay are kept alive while the test waits on refusals.
-    std::atomic<bool> done{false};
-    std::thread pumping([&] {
-        while (!done)
-            pumpclients({&second, &player, &beside}, 20);
-    });
-    struct Join {
-        std::atomic<bool>& done;
-        std::thread& thread;
-        ~Join()
-        {
-            done = true;
-            thread.join();
-        }
-    } join{done, pumping};
+    ClientPump pump({&second, &player, &beside});
 
     serverinput(game.process, "spectators\n");
     ASSERT_TRUE(serverwaitfor(game.process, "\nSpectators: 3 of 8\ns0 127.0.8.1\ns1 127.0.8.2\ns2 127.0.8.3\n", 5000))

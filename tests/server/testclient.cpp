@@ -179,6 +179,20 @@ void pumpclients(const std::vector<TestClient*>& clients, int milliseconds)
     } while (nowms() < end);
 }
 
+ClientPump::ClientPump(std::vector<TestClient*> clients)
+    : thread([this, clients] {
+          while (!done)
+              pumpclients(clients, 20);
+      })
+{
+}
+
+ClientPump::~ClientPump()
+{
+    done = true;
+    thread.join();
+}
+
 std::vector<uint8_t> waitmessage(TestClient& c, const std::vector<TestClient*>& all, uint8_t byte0, uint8_t mask,
                                  int milliseconds)
 {

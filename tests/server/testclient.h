@@ -3,8 +3,10 @@
 // message encoders: connects with a release value, downloads the map and the
 // game state, sends messages and collects what arrives. Malformed messages
 // are built byte by byte by the tests themselves.
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/transport.h"
@@ -53,6 +55,18 @@ void clientsend(TestClient& c, const std::vector<uint8_t>& bytes, int unsequence
 int clientdelivered(TestClient& c, int milliseconds);
 // Services every client for the time given.
 void pumpclients(const std::vector<TestClient*>& clients, int milliseconds);
+// Keeps clients serviced on a thread of its own while it lives, so that their
+// links stay up while the test waits on something else; the test leaves
+// those clients alone meanwhile.
+class ClientPump {
+public:
+    explicit ClientPump(std::vector<TestClient*> clients);
+    ~ClientPump();
+
+private:
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
 // Services the clients until one message of c starting with byte0 (or
 // matching mask) arrives; returns it, or an empty vector on time-out. The
 // message is taken out of the inbox.
