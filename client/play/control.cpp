@@ -218,7 +218,7 @@ void sendtoolstate()
         p->tool = client.tool;
         playersetheldmodel(client.localplayer, client.tool);
         sendtool(client.tool);
-    } else if (p->buildcolor != client.chosencolour) {
+    } else if (p->buildcolor != client.chosencolour && !buildechopending()) {
         p->buildcolor = client.chosencolour;
         sendblockcolor(client.chosencolour);
     }
