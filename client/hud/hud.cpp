@@ -98,8 +98,8 @@ void sethudcamera()
 void drawhud(const View& view)
 {
     sethudcamera();
-    // A player's own parts only from its eyes: a free camera has chat,
-    // menus and the scoreboard.
+    // A player's own parts only from its eyes: a free camera has the full
+    // map, chat, menus and the scoreboard.
     const PlayerState* self = view.slot >= 0 ? &players[view.slot] : nullptr;
     if (self && self->alive && !client.joining) {
         drawfirstperson(*self);
@@ -107,9 +107,11 @@ void drawhud(const View& view)
         drawhealth(*self);
         drawnametag(view.slot);
         if (client.mapview)
-            drawfullmap(view.slot);
+            drawfullmap(view);
         else
             drawminimap(view.slot);
+    } else if (!self && client.mapview) {
+        drawfullmap(view);
     }
     sethudcamera();
     drawmenus();

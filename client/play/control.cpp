@@ -155,7 +155,11 @@ void keystep()
     handlemenus();
     changevolume();
     PlayerState* p = localstate();
-    if (!p || !p->alive || client.joining)
+    if (!p) {
+        togglemapview(); // the free camera has the full map, and no tool
+        return;
+    }
+    if (!p->alive || client.joining)
         return;
     sendplace(*p);
     choosetool();

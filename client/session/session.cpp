@@ -44,7 +44,7 @@ void sessionjoin(const MessageSource& source)
     session.state = SESSION_DOWNLOADING;
     session.endtext = nullptr;
     session.source = source;
-    downloadstart(&session.download, millisecondcounter());
+    downloadstart(&session.download);
 }
 
 int sessionbegin(const SessionTarget& target)
@@ -55,7 +55,6 @@ int sessionbegin(const SessionTarget& target)
         sessionend(CONNECT_FAILED_TEXT);
         return -1;
     }
-    session.download.heardms = millisecondcounter();
     return 0;
 }
 
@@ -79,7 +78,7 @@ void sessionapply(const uint8_t* bytes, size_t length)
         applyservermessage(bytes, length);
         return;
     }
-    switch (downloadtake(&session.download, bytes, length, millisecondcounter())) {
+    switch (downloadtake(&session.download, bytes, length)) {
     case DOWNLOAD_FAILED:
         sessionend(session.download.fatal);
         break;
@@ -98,10 +97,13 @@ int sessionservice(int waitms)
     uint32_t start = millisecondcounter();
     SourceMessage m;
     for (;;) {
-        int spent = int(millisecondcounter() - start);
+        uint32_t polled = millisecondcounter();
+        int spent = int(polled - start);
         int status = sourcepoll(&session.source, waitms > spent ? waitms - spent : 0, &m);
-        if (status == SOURCE_QUIET)
+        if (status == SOURCE_QUIET) {
+            session.download.quietms += millisecondcounter() - polled;
             break;
+        }
         if (status == SOURCE_LOST) {
             // The server's reason, when it gave one, once in play.
             sessionend(session.state == SESSION_DOWNLOADING ? DOWNLOAD_DISCONNECT_TEXT : disconnecttext(m.reason));
@@ -115,7 +117,7 @@ int sessionservice(int waitms)
             break;
     }
     if (session.state == SESSION_DOWNLOADING && session.source.kind == SOURCE_CONNECTION &&
-        downloadsilent(session.download, millisecondcounter())) {
+        downloadsilent(session.download)) {
         sessionend(DOWNLOAD_TIMEOUT_TEXT);
         return 0;
     }
