@@ -143,7 +143,9 @@ void drawobjects(Vec3 eye)
     }
 }
 
-void drawframe()
+} // namespace
+
+void clientdrawframe()
 {
     uint8_t* pixels;
     int pitch;
@@ -171,23 +173,26 @@ void drawframe()
     screenshotframe(pixels, pitch);
 }
 
-} // namespace
-
 int clientframedue()
 {
     return framegate();
 }
 
-int clientsimulate()
+void clientadvanceworld()
 {
-    if (!drainnetwork())
-        return 0;
     updateplayers();
     expiredamage();
     updateparticles();
     turnintels();
     updateobjects();
     dropchunks();
+}
+
+int clientsimulate()
+{
+    if (!drainnetwork())
+        return 0;
+    clientadvanceworld();
     handlekeys();
     return 1;
 }
@@ -209,5 +214,5 @@ void clientframe()
     if (!clientsimulate())
         return;
     checkscreenshotkey();
-    drawframe();
+    clientdrawframe();
 }

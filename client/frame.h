@@ -11,6 +11,11 @@ int clientframedue();
 // Network, players, damage marks, particles, objects, falling chunks, keys:
 // 1, or 0 after the network alone when the session ended there.
 int clientsimulate();
+// The simulation part of clientsimulate: players, damage marks, particles,
+// objects, falling chunks (a recorded game runs it once a tick).
+void clientadvanceworld();
+// Draws the frame from chooseview(), with the HUD, and presents it.
+void clientdrawframe();
 // What drawing does for the other players without drawing: the camera, and
 // each player's range, screen box and body parts (the hit tests use them).
 void clientplaceplayers();

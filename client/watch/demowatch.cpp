@@ -1,0 +1,122 @@
+#include "client/watch/demowatch.h"
+
+#include <cstdio>
+
+#include "client/frame.h"
+#include "client/hud/hudwatch.h"
+#include "client/hud/screenshot.h"
+#include "client/play/control.h"
+#include "client/play/keys.h"
+#include "client/session/clientstate.h"
+#include "client/watch/playback.h"
+#include "client/watch/watchcamera.h"
+#include "client/watch/watchclock.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr float FRAME_SECONDS = 0.016666668f;
+constexpr int KEY_LEFTBRACKET = 26, KEY_RIGHTBRACKET = 27;
+constexpr int64_t SHORT_SEEK_MS = 10000, LONG_SEEK_MS = 60000;
+
+WatchClock clock;
+char seekproblem[sizeof watchhud.status]; // why the latest seek failed, "" when it did not
+
+void seek(int64_t deltams)
+{
+    uint32_t target = watchclockseektarget(clock, deltams);
+    char why[200];
+    seekproblem[0] = 0;
+    if (!playbackseek(target, why, sizeof why)) {
+        snprintf(seekproblem, sizeof seekproblem, "Cannot seek: %.170s", why);
+        return;
+    }
+    watchclockseeked(&clock, playbackms());
+}
+
+void timekeys()
+{
+    if (keytaken(KEY_ESCAPE))
+        requestquit();
+    if (keytaken(KEY_SPACE)) {
+        int restart = clock.paused && playbackatend();
+        watchclockpause(&clock);
+        if (restart)
+            seek(-int64_t(clock.endms));
+    }
+    if (keytaken(KEY_LEFTBRACKET))
+        watchclockspeed(&clock, -1);
+    if (keytaken(KEY_RIGHTBRACKET))
+        watchclockspeed(&clock, 1);
+    int64_t delta = keytaken(KEY_LEFT)    ? -SHORT_SEEK_MS
+                    : keytaken(KEY_RIGHT) ? SHORT_SEEK_MS
+                    : keytaken(KEY_DOWN)  ? -LONG_SEEK_MS
+                    : keytaken(KEY_UP)    ? LONG_SEEK_MS
+                                          : 0;
+    if (delta)
+        seek(delta);
+}
+
+// The clock line, the status (where and why a damaged recording stops, once
+// there) and the camera for the HUD.
+void fillhud()
+{
+    const WatchTimeline& t = playback.timeline;
+    watchhud.active = 1;
+    watchhud.recording = 1;
+    watchhud.ms = playbackms();
+    watchhud.endms = t.endms;
+    watchhud.speed = WATCH_SPEEDS[clock.speed];
+    watchhud.paused = clock.paused;
+    watchhud.followed = watchcamera.mode == WATCH_FREE ? -1 : watchcamera.slot;
+    watchhud.behind = watchcamera.mode == WATCH_BEHIND;
+    watchhud.map = watchcamera.map;
+    if (playbackatend()) {
+        char at[16];
+        watchtimetext(t.endms, at, sizeof at);
+        if (t.whole)
+            snprintf(watchhud.status, sizeof watchhud.status, "End of the recording (Space plays it again)");
+        else
+            snprintf(watchhud.status, sizeof watchhud.status, "The recording stops at %s: %.160s", at, t.stopwhy);
+    } else {
+        snprintf(watchhud.status, sizeof watchhud.status, "%s", seekproblem);
+    }
+}
+
+} // namespace
+
+int demowatchopen(const uint8_t* bytes, size_t length, char* why, size_t whysize)
+{
+    if (!playbackopen(bytes, length, why, whysize))
+        return 0;
+    clock = watchclockstart(playback.timeline.endms);
+    watchcamerafollow(watchnextplayer(-1, 1), 1);
+    return 1;
+}
+
+void demowatchrun()
+{
+    float last = clockseconds();
+    while (!quitrequested) {
+        float now = clockseconds();
+        float d = now - last;
+        if (d < FRAME_SECONDS) {
+            sleepbefore(FRAME_SECONDS - d);
+            continue;
+        }
+        last = now;
+        pollkeyboard();
+        pollmouse();
+        timekeys();
+        watchcamerainput(d);
+        playbackrun(watchclockadvance(&clock, d));
+        watchcameraview();
+        fillhud();
+        checkscreenshotkey();
+        clientdrawframe();
+        forgettaps();
+        pumpmessages();
+    }
+}
