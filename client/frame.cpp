@@ -145,13 +145,8 @@ void drawobjects(Vec3 eye)
 
 } // namespace
 
-void clientdrawframe()
+void clientdrawworld(const View& view, uint8_t* pixels, int pitch)
 {
-    uint8_t* pixels;
-    int pitch;
-    if (lockframe(&pixels, &pitch) != 1)
-        return;
-    View view = chooseview();
     const Camera& c = view.camera;
     voxsetframebuffer(pitch, pixels);
     setcamera(c, view.slot >= 0 && client.aiming);
@@ -169,6 +164,16 @@ void clientdrawframe()
             placeplayer(i);
     drawobjects(c.pos);
     drawparticles();
+}
+
+void clientdrawframe()
+{
+    uint8_t* pixels;
+    int pitch;
+    if (lockframe(&pixels, &pitch) != 1)
+        return;
+    View view = chooseview();
+    clientdrawworld(view, pixels, pitch);
     drawhud(view);
     screenshotframe(pixels, pitch);
 }

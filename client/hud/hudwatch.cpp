@@ -1,5 +1,6 @@
-// The watch's HUD: clock line and status at the top left, the score and the
-// players at the top right, the camera at the bottom left, the overhead map.
+// The watch's HUD: the clock line, the status and the players down the top
+// left, the score at the top middle, the camera at the bottom left, the
+// overhead map.
 #include "client/hud/hudwatch.h"
 
 #include <cstdio>
@@ -31,48 +32,47 @@ void text(int x, int y, int scale, uint32_t colour, const char* s)
     drawtextoutlined(x, y, scale, colour, s);
 }
 
-void textright(int right, int y, int scale, uint32_t colour, const char* s)
-{
-    text(right - textwidth(s, scale), y, scale, colour, s);
-}
-
 void playername(const PlayerState& p, char* out, size_t size)
 {
     snprintf(out, size, "%.*s", int(sizeof p.name), p.name);
 }
 
-void drawclock(int scale)
+// The clock line and the status at the top left, the score in the middle.
+// Answers the row under them.
+int drawclock(int scale)
 {
     int x = 4 * scale, y = 4 * scale;
+    char s[96];
+    snprintf(s, sizeof s, "Blue %d  Green %d  (to %d)", client.scores[0], client.scores[1], client.caplimit);
+    text((xres - textwidth(s, scale)) / 2, y, scale, WHITE, s);
     if (watchhud.recording) {
-        char now[16], end[16], s[80];
+        char now[16], end[16];
         watchtimetext(watchhud.ms, now, sizeof now);
         watchtimetext(watchhud.endms, end, sizeof end);
         snprintf(s, sizeof s, "%s / %s  %gx%s", now, end, watchhud.speed, watchhud.paused ? "  PAUSED" : "");
         text(x, y, scale, WHITE, s);
         y += line(scale);
     }
-    if (watchhud.status[0])
+    if (watchhud.status[0]) {
         text(x, y, scale, YELLOW, watchhud.status);
+        y += line(scale);
+    }
+    return y;
 }
 
-// The score, then each team's players (slot and name), under the top right.
-void drawplayers(int scale)
+// Each team's players (slot and name) down the left, the followed one marked.
+void drawplayers(int y, int scale)
 {
-    int right = xres - 4 * scale, y = 4 * scale;
-    char s[96];
-    snprintf(s, sizeof s, "Blue %d  Green %d  (to %d)", client.scores[0], client.scores[1], client.caplimit);
-    textright(right, y, scale, WHITE, s);
-    y += line(scale);
+    y += line(scale) / 2;
     for (int team = 0; team < 2; team++) {
         for (int i = 0; i < MAX_PLAYERS; i++) {
             const PlayerState& p = players[i];
             if (!p.connected || p.team != team)
                 continue;
-            char name[24];
+            char name[24], s[48];
             playername(p, name, sizeof name);
-            snprintf(s, sizeof s, "%s%s %d %s", i == watchhud.followed ? "> " : "", TEAM_NAMES[team], i, name);
-            textright(right, y, scale, p.alive ? TEAM_TEXT[team] : 0x808080, s);
+            snprintf(s, sizeof s, "%s%s %d %s", i == watchhud.followed ? "> " : "  ", TEAM_NAMES[team], i, name);
+            text(4 * scale, y, scale, p.alive ? TEAM_TEXT[team] : 0x808080, s);
             y += line(scale);
         }
     }
@@ -129,7 +129,6 @@ void drawwatchhud()
     int scale = hudscale(yres, client.hudscale);
     if (watchhud.map)
         drawmap();
-    drawclock(scale);
-    drawplayers(scale);
+    drawplayers(drawclock(scale), scale);
     drawcamera(scale);
 }

@@ -70,7 +70,7 @@ void fillhud()
     watchhud.endms = t.endms;
     watchhud.speed = WATCH_SPEEDS[clock.speed];
     watchhud.paused = clock.paused;
-    watchhud.followed = watchcamera.mode == WATCH_FREE ? -1 : watchcamera.slot;
+    watchhud.followed = watchcamerafollowed();
     watchhud.behind = watchcamera.mode == WATCH_BEHIND;
     watchhud.map = watchcamera.map;
     if (playbackatend()) {
@@ -92,7 +92,7 @@ int demowatchopen(const uint8_t* bytes, size_t length, char* why, size_t whysize
     if (!playbackopen(bytes, length, why, whysize))
         return 0;
     clock = watchclockstart(playback.timeline.endms);
-    watchcamerafollow(watchnextplayer(-1, 1), 1);
+    watchcamerafollow(watchnextplayer(-1, 1), 1); // the first player on a team, once there is one
     return 1;
 }
 

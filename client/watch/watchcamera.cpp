@@ -133,22 +133,26 @@ void watchcamerainput(float seconds)
         movefree(seconds);
 }
 
+int watchcamerafollowed()
+{
+    const WatchCamera& w = watchcamera;
+    return w.mode != WATCH_FREE && w.slot >= 0 && players[w.slot].connected ? w.slot : -1;
+}
+
 void watchcameraview()
 {
     WatchCamera& w = watchcamera;
-    if (w.mode != WATCH_FREE && (w.slot < 0 || !players[w.slot].connected)) {
+    if (w.mode != WATCH_FREE && watchcamerafollowed() < 0)
         w.slot = watchnextplayer(w.slot, 1);
-        if (w.slot < 0)
-            w.mode = WATCH_FREE;
-    }
-    watchedslot = w.mode == WATCH_EYES ? w.slot : -1;
-    if (w.mode == WATCH_BEHIND)
-        placebehind(players[w.slot]);
-    if (w.mode == WATCH_FREE)
+    int followed = watchcamerafollowed();
+    watchedslot = w.mode == WATCH_EYES ? followed : -1;
+    if (followed < 0)
         setaxes(&freecamera, w.yaw, w.pitch);
-    if (w.slot >= 0 && w.mode == WATCH_EYES) {
-        client.tool = players[w.slot].tool;
-        client.chosencolour = int(players[w.slot].buildcolor & 0xFFFFFF);
+    else if (w.mode == WATCH_BEHIND)
+        placebehind(players[followed]);
+    if (watchedslot >= 0) {
+        client.tool = players[followed].tool;
+        client.chosencolour = int(players[followed].buildcolor & 0xFFFFFF);
     }
     client.mapview = 0; // the watch draws its own overhead map
 }

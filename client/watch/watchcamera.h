@@ -27,9 +27,11 @@ void watchcamerafollow(int slot, int eyes);
 void watchcamerainput(float seconds);
 // Sets this frame's view: the followed player's eyes, the camera behind it
 // (kept out of the ground), or the free camera; a followed player who left
-// gives way to the next one, and without any to the free camera. The tool
-// shown in the hand is the followed player's.
+// gives way to the next one, and while there is none the free camera shows.
+// The tool shown in the hand is the followed player's.
 void watchcameraview();
+// The player the camera follows now, or -1 (the free camera).
+int watchcamerafollowed();
 // The next connected player on a team after slot (step 1) or before it (-1),
 // or -1 when there is none.
 int watchnextplayer(int slot, int step);
