@@ -63,23 +63,17 @@ void timekeys()
 // there) and the camera for the HUD.
 void fillhud()
 {
-    const WatchTimeline& t = playback.timeline;
     watchhud.active = 1;
     watchhud.recording = 1;
     watchhud.ms = playbackms();
-    watchhud.endms = t.endms;
+    watchhud.endms = playback.timeline.endms;
     watchhud.speed = WATCH_SPEEDS[clock.speed];
     watchhud.paused = clock.paused;
     watchhud.followed = watchcamerafollowed();
     watchhud.behind = watchcamera.mode == WATCH_BEHIND;
     watchhud.map = watchcamera.map;
     if (playbackatend()) {
-        char at[16];
-        watchtimetext(t.endms, at, sizeof at);
-        if (t.whole)
-            snprintf(watchhud.status, sizeof watchhud.status, "End of the recording (Space plays it again)");
-        else
-            snprintf(watchhud.status, sizeof watchhud.status, "The recording stops at %s: %.160s", at, t.stopwhy);
+        playbackendtext(watchhud.status, sizeof watchhud.status);
     } else {
         snprintf(watchhud.status, sizeof watchhud.status, "%s", seekproblem);
     }

@@ -6,6 +6,7 @@
 
 #include "client/frame.h"
 #include "client/hud/hudmap.h"
+#include "client/hud/hudwatch.h"
 #include "client/session/apply.h"
 #include "client/session/clientstate.h"
 #include "client/session/session.h"
@@ -178,4 +179,15 @@ uint32_t playbackms()
 int playbackatend()
 {
     return playbacktickms(playback.tick + 1) > playback.timeline.endms;
+}
+
+void playbackendtext(char* out, size_t size)
+{
+    const WatchTimeline& t = playback.timeline;
+    char at[16];
+    watchtimetext(t.endms, at, sizeof at);
+    if (t.whole)
+        snprintf(out, size, "End of the recording at %s (Space plays it again)", at);
+    else
+        snprintf(out, size, "The recording stops at %s: %s", at, t.stopwhy);
 }

@@ -16,6 +16,7 @@
 // and neither does a restock: they are taken for the slot the record went
 // to. Everything the client does only for its own player (the local sounds,
 // the reveal of the enemy on the map) stays off, as there is none.
+#include <cstddef>
 #include <cstdint>
 
 #include "client/watch/timeline.h"
@@ -47,3 +48,6 @@ void playbackrun(uint32_t ms);
 uint32_t playbackms();
 // 1 once the moment shown is the last of the recording.
 int playbackatend();
+// What is said at the end: that the recording is over, or where it stops
+// and why (a file cut short or damaged).
+void playbackendtext(char* out, size_t size);

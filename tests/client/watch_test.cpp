@@ -4,6 +4,8 @@
 // own state.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "client/watch/playback.h"
 #include "client/watch/timeline.h"
 #include "client/watch/watchclock.h"
+#include "demo/demoworld.h"
 #include "demobuild.h"
 #include "mapfixture.h"
 #include "net/messages.h"
@@ -201,6 +204,64 @@ TEST_F(PlaybackTest, SeekingRebuildsTheWorldFromTheNearestSnapshotAndRunsForward
     playbackrun(999999);
     EXPECT_TRUE(playbackatend());
     EXPECT_EQ(playbackms(), 5000u);
+}
+
+// A file cut or damaged anywhere after its start plays to the last whole
+// chunk, shows the world the demo library rebuilds there, and says where and
+// why it stops.
+TEST_F(PlaybackTest, ADamagedRecordingPlaysUpToTheDamageAndSaysWhy)
+{
+    const std::vector<size_t>& ends = sample.chunkends;
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        uint32_t endms;
+        std::string says;
+    };
+    std::vector<Case> cases;
+    uint32_t seed = 12345;
+    auto random = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return size_t(seed >> 8) % n;
+    };
+    // Chunk k (1-based) ends at ends[k-1]; the times of the chunks in order.
+    const uint32_t chunktimes[] = {0, 0, 1000, 2000, 3000, 4000, 5000};
+    for (size_t k = 3; k <= ends.size(); k++) {
+        size_t at = ends[k - 2] + 1 + random(ends[k - 1] - ends[k - 2] - 1);
+        cases.push_back({"cut at byte " + std::to_string(at), cut(sample.bytes, at), chunktimes[k - 2],
+                         "chunk " + std::to_string(k) + " at byte " + std::to_string(ends[k - 2]) + " is cut short"});
+        std::vector<uint8_t> damaged = sample.bytes;
+        size_t byte = ends[k - 2] + DEMO_CHUNK_HEADER_BYTES + random(ends[k - 1] - ends[k - 2] - DEMO_CHUNK_HEADER_BYTES);
+        if (byte < ends[k - 1]) {
+            damaged[byte] ^= 0x5A;
+            cases.push_back({"damaged byte " + std::to_string(byte), damaged, chunktimes[k - 2],
+                             "chunk " + std::to_string(k) + " at byte " + std::to_string(ends[k - 2]) +
+                                 " is damaged (CRC mismatch)"});
+        }
+    }
+    cases.push_back({"no end chunk", cut(sample.bytes, ends[ends.size() - 2]), 4000, "without its end chunk"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static DemoWorldReplay replay;
+        char why[200];
+        ASSERT_TRUE(demoworldat(c.bytes.data(), c.bytes.size(), UINT32_MAX, &replay, why, sizeof why)) << why;
+        std::vector<int> expected = solidaround();
+        open(c.bytes);
+        playbackrun(UINT32_MAX);
+        EXPECT_TRUE(playbackatend());
+        EXPECT_EQ(playbackms(), c.endms);
+        EXPECT_EQ(solidaround(), expected);
+        char said[240];
+        playbackendtext(said, sizeof said);
+        EXPECT_NE(std::string(said).find("The recording stops at 0:0" + std::to_string(c.endms / 1000) + ": "),
+                  std::string::npos) << said;
+        EXPECT_NE(std::string(said).find(c.says), std::string::npos) << said;
+    }
+    open(sample.bytes);
+    playbackrun(UINT32_MAX);
+    char said[240];
+    playbackendtext(said, sizeof said);
+    EXPECT_STREQ(said, "End of the recording at 0:05 (Space plays it again)");
 }
 
 TEST_F(PlaybackTest, EachRecordIsAppliedOnceAndAHealthIsThePlayersItWentTo)
