@@ -5,7 +5,6 @@
 #include "client/frame.h"
 #include "client/hud/hudwatch.h"
 #include "client/hud/screenshot.h"
-#include "client/play/control.h"
 #include "client/play/keys.h"
 #include "client/session/clientstate.h"
 #include "client/watch/playback.h"
@@ -50,6 +49,8 @@ void timekeys()
         watchclockspeed(&clock, -1);
     if (keytaken(KEY_RIGHTBRACKET))
         watchclockspeed(&clock, 1);
+    // One seek a frame: the others pressed in the same frame stay latched
+    // for the frames after, in this order.
     int64_t delta = keytaken(KEY_LEFT)    ? -SHORT_SEEK_MS
                     : keytaken(KEY_RIGHT) ? SHORT_SEEK_MS
                     : keytaken(KEY_DOWN)  ? -LONG_SEEK_MS
@@ -110,7 +111,6 @@ void demowatchrun()
         fillhud();
         checkscreenshotkey();
         clientdrawframe();
-        forgettaps();
         pumpmessages();
     }
 }
