@@ -19,6 +19,7 @@
 #include "client/view/particles.h"
 #include "client/view/placeplayer.h"
 #include "client/view/view.h"
+#include "client/watch/recorder.h"
 #include "net/connection.h"
 #include "net/disconnect.h"
 #include "platform/clock.h"
@@ -76,10 +77,12 @@ int drainnetwork()
     NetEvent event;
     while (netservice(&clienthost, &event, 0) > 0) {
         if (event.type == NET_EVENT_RECEIVE) {
+            recordermessage(event.bytes, event.length);
             applyservermessage(event.bytes, event.length);
             neteventdone(&event);
         } else if (event.type == NET_EVENT_DISCONNECT) {
             clienthost.peer = nullptr; // ENet has let the peer go already
+            recorderstop();
             sessionend(disconnecttext(event.data)); // the server's reason, when it gave one
             return 0;
         }
@@ -218,6 +221,8 @@ void clientframe()
     readinput();
     if (!clientsimulate())
         return;
+    checkrecordkey();
+    recorderframe();
     checkscreenshotkey();
     clientdrawframe();
 }

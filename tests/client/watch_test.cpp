@@ -8,16 +8,20 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "client/session/clientstate.h"
+#include "client/session/apply.h"
 #include "client/watch/playback.h"
+#include "client/watch/recorder.h"
 #include "client/watch/timeline.h"
 #include "client/watch/watchclock.h"
 #include "demo/demoworld.h"
 #include "demobuild.h"
 #include "mapfixture.h"
 #include "net/messages.h"
+#include "platform/filebytes.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
 #include "world/voxelmap.h"
@@ -284,6 +288,62 @@ TEST_F(PlaybackTest, EachRecordIsAppliedOnceAndAHealthIsThePlayersItWentTo)
     for (const ChatLine& l : client.chatlines)
         lines += strcmp(l.text, "to two of them") == 0;
     EXPECT_EQ(lines, 1);
+}
+
+// A client's own recording of a game plays back as what it saw: the players
+// it knew at the start, the blocks built after, its own moves.
+TEST(ClientRecording, WhatTheClientReceivedPlaysBackWithItsOwnPlayer)
+{
+    loadflatmap(40);
+    playersreset();
+    clientstatereset();
+    client.localplayer = 1;
+    client.caplimit = 3;
+    playerinit(1, 2, 0, 0, 0, 0x808080, "Me");
+    playerspawn(1, 120, 130);
+    playerinit(2, 2, 0, 1, 0, BUILDER_COLOR, "Other");
+    playerspawn(2, 300, 300);
+    players[2].buildcolor = int(BUILDER_COLOR); // as a colour message sets it
+    client.now = 10.0f;
+    std::string path = "demos/recording-test-" + std::to_string(getpid()) + ".demo";
+    ASSERT_TRUE(recorderstart(path.c_str()));
+    EXPECT_TRUE(recording());
+    struct Step {
+        float now;
+        std::vector<uint8_t> message;
+    };
+    std::vector<uint8_t> built = blockmessage(BLOCK_BUILD, 100, 100, 39, 2);
+    for (const Step& s : {Step{10.5f, built}, Step{11.0f, {}}, Step{12.5f, {}}}) {
+        client.now = s.now;
+        players[1].pos[0] = 120.0f + (s.now - 10.0f);
+        if (!s.message.empty()) {
+            recordermessage(s.message.data(), s.message.size());
+            applyservermessage(s.message.data(), s.message.size());
+        }
+        recorderframe();
+    }
+    float walked = players[1].pos[0];
+    recorderstop();
+    EXPECT_FALSE(recording());
+
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(readwholefile(path.c_str(), &bytes), 0);
+    unlink(path.c_str());
+    char why[200];
+    ASSERT_TRUE(playbackopen(bytes.data(), bytes.size(), why, sizeof why)) << why;
+    EXPECT_TRUE(playback.timeline.whole) << playback.timeline.stopwhy;
+    EXPECT_EQ(client.localplayer, -1);
+    EXPECT_STREQ(players[1].name, "Me");
+    EXPECT_STREQ(players[2].name, "Other");
+    EXPECT_EQ(players[2].team, 1);
+    EXPECT_FALSE(mapsolid(100, 100, 39));
+    playbackrun(UINT32_MAX);
+    EXPECT_EQ(playbackms(), 2500u);
+    EXPECT_TRUE(mapsolid(100, 100, 39));
+    uint32_t colour = *mapcolorslot(100, 100, 39);
+    for (int shift = 0; shift < 24; shift += 8) // within the noise a new block gets
+        EXPECT_NEAR(int(colour >> shift & 255), int(BUILDER_COLOR >> shift & 255), 8) << "not the builder's colour";
+    EXPECT_NEAR(players[1].pos[0], walked, 0.5f);
 }
 
 } // namespace
