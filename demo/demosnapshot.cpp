@@ -1,11 +1,17 @@
 #include "demo/demosnapshot.h"
 
 #include "demo/demoformat.h"
+#include "demo/demoworld.h"
 #include "net/maptransfer.h"
 
-void demoappendsnapshotplayers(std::vector<uint8_t>* raw, uint32_t timems, const PlayerState* slots,
-                               const GameStateMessage& state)
+void demosnapshotpayload(std::vector<uint8_t>* raw, const std::vector<uint8_t>& start,
+                         const std::vector<size_t>& columns, int diff, uint32_t timems, const PlayerState* slots,
+                         const GameStateMessage& state)
 {
+    if (diff)
+        demosnapshotcolumns(start, columns, raw);
+    else
+        demoput32(raw, 0);
     uint8_t out[MESSAGE_MAX_BYTES];
     PlayerRecordMessage records[MAX_PLAYERS];
     int count = collectplayerrecords(slots, -1, records);

@@ -153,11 +153,7 @@ void flushmessages()
 void snapshot(uint32_t timems, int diff)
 {
     std::vector<uint8_t> raw;
-    if (diff)
-        demosnapshotcolumns(rec.startworld, rec.startcolumns, &raw);
-    else
-        demoput32(&raw, 0);
-    demoappendsnapshotplayers(&raw, timems, players, joingamestate(0));
+    demosnapshotpayload(&raw, rec.startworld, rec.startcolumns, diff, timems, players, joingamestate(0));
     submit(DEMO_CHUNK_SNAPSHOT, timems, std::move(raw));
     rec.lastsnapshot = timems;
 }

@@ -101,11 +101,7 @@ GameStateMessage gamestate()
 int snapshot(uint32_t ms, int diff)
 {
     std::vector<uint8_t> raw;
-    if (diff)
-        demosnapshotcolumns(rec.startworld, rec.startcolumns, &raw);
-    else
-        demoput32(&raw, 0);
-    demoappendsnapshotplayers(&raw, ms, players, gamestate());
+    demosnapshotpayload(&raw, rec.startworld, rec.startcolumns, diff, ms, players, gamestate());
     rec.lastsnapshot = ms;
     return writechunk(DEMO_CHUNK_SNAPSHOT, ms, raw);
 }

@@ -116,18 +116,6 @@ int map(const char* path, const char* out, double seconds)
     return 0;
 }
 
-// The program's own folder, where the game's models lie.
-std::string programfolder()
-{
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    path[n] = 0;
-    std::string s = path;
-    return s.substr(0, s.rfind('/'));
-}
-
 int frames(int argc, char** argv)
 {
     const char* path = argv[2];
