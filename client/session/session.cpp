@@ -48,12 +48,13 @@ void sessionend(const char* text)
 
 void sessionreset()
 {
-    // The volume and the mouse setting are the player's, not the session's.
-    int volume = client.volume, inverty = client.inverty;
+    // The volume, the mouse and HUD settings are the player's, not the session's.
+    int volume = client.volume, inverty = client.inverty, hudscale = client.hudscale;
     objectsreset();
     clientstatereset();
     client.volume = volume;
     client.inverty = inverty;
+    client.hudscale = hudscale;
     placefixedobjects();
     playersreset();
     damagereset();

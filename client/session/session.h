@@ -36,6 +36,6 @@ int sessiondownload(int drawn);
 void sessionend(const char* text);
 // Everything a session owns back to its state at program start: the map,
 // the players, the client's record (objects, chat, particles, menus, clock;
-// the volume and mouse setting stay), the damage marks and the ray buffer's
+// the volume, mouse and HUD scale settings stay), the damage marks and the ray buffer's
 // contents.
 void sessionreset();
