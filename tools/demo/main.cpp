@@ -17,6 +17,7 @@
 
 #include "demo/demoworld.h"
 #include "demoinfo.h"
+#include "client/watch/playback.h"
 #include "frames.h"
 #include "platform/filebytes.h"
 #include "world/mapfile.h"
@@ -145,6 +146,10 @@ int frames(int argc, char** argv)
         return 1;
     }
     printf("%d frames written to %s\n", n, dir);
+    if (!playback.timeline.whole) {
+        playbackendtext(why, sizeof why);
+        printf("%s\n", why);
+    }
     return 0;
 }
 
