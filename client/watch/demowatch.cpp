@@ -2,14 +2,12 @@
 
 #include <cstdio>
 
-#include "client/frame.h"
 #include "client/hud/hudwatch.h"
-#include "client/hud/screenshot.h"
 #include "client/play/keys.h"
-#include "client/session/clientstate.h"
 #include "client/watch/playback.h"
 #include "client/watch/watchcamera.h"
 #include "client/watch/watchclock.h"
+#include "client/watch/watchframe.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -60,24 +58,19 @@ void timekeys()
         seek(delta);
 }
 
-// The clock line, the status (where and why a damaged recording stops, once
-// there) and the camera for the HUD.
-void fillhud()
+// The clock line and the status (where and why a damaged recording stops,
+// once there) for the HUD.
+void fillclock()
 {
-    watchhud.active = 1;
     watchhud.recording = 1;
     watchhud.ms = playbackms();
     watchhud.endms = playback.timeline.endms;
     watchhud.speed = WATCH_SPEEDS[clock.speed];
     watchhud.paused = clock.paused;
-    watchhud.followed = watchcamerafollowed();
-    watchhud.behind = watchcamera.mode == WATCH_BEHIND;
-    watchhud.map = watchcamera.map;
-    if (playbackatend()) {
+    if (playbackatend())
         playbackendtext(watchhud.status, sizeof watchhud.status);
-    } else {
+    else
         snprintf(watchhud.status, sizeof watchhud.status, "%s", seekproblem);
-    }
 }
 
 } // namespace
@@ -105,12 +98,9 @@ void demowatchrun()
         pollkeyboard();
         pollmouse();
         timekeys();
-        watchcamerainput(d);
         playbackrun(watchclockadvance(&clock, d));
-        watchcameraview();
-        fillhud();
-        checkscreenshotkey();
-        clientdrawframe();
+        fillclock();
+        watchdrawframe(d);
         pumpmessages();
     }
 }
