@@ -10,9 +10,7 @@
 #include "client/play/control.h"
 #include "client/play/localplayer.h"
 #include "client/play/playerupdate.h"
-#include "client/session/apply.h"
 #include "client/session/clientstate.h"
-#include "client/session/connection.h"
 #include "client/session/session.h"
 #include "client/view/camera.h"
 #include "client/view/effects.h"
@@ -20,8 +18,6 @@
 #include "client/view/placeplayer.h"
 #include "client/view/view.h"
 #include "client/watch/recorder.h"
-#include "net/connection.h"
-#include "net/disconnect.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -66,28 +62,6 @@ void readinput()
     pollkeyboard();
     client.previousbuttons = mousebuttons;
     pollmouse();
-}
-
-// Everything that arrived is applied in order; losing the server ends the
-// session: 0 then, else 1.
-int drainnetwork()
-{
-    if (!clienthost.host)
-        return 1;
-    NetEvent event;
-    while (netservice(&clienthost, &event, 0) > 0) {
-        if (event.type == NET_EVENT_RECEIVE) {
-            recordermessage(event.bytes, event.length);
-            applyservermessage(event.bytes, event.length);
-            neteventdone(&event);
-        } else if (event.type == NET_EVENT_DISCONNECT) {
-            clienthost.peer = nullptr; // ENet has let the peer go already
-            recorderstop();
-            sessionend(disconnecttext(event.data)); // the server's reason, when it gave one
-            return 0;
-        }
-    }
-    return 1;
 }
 
 void expiredamage()
@@ -198,7 +172,9 @@ void clientadvanceworld()
 
 int clientsimulate()
 {
-    if (!drainnetwork())
+    // Everything that arrived is applied in order; losing the server ends
+    // the session.
+    if (!sessionservice(0))
         return 0;
     clientadvanceworld();
     handlekeys();
@@ -216,11 +192,18 @@ void clientplaceplayers()
 
 void clientframe()
 {
+    // The join waits on the network instead of the frame gate.
+    if (session.state == SESSION_DOWNLOADING) {
+        sessionjoinframe(1);
+        return;
+    }
     if (!clientframedue())
         return;
     readinput();
-    if (!clientsimulate())
+    if (!clientsimulate()) {
+        recorderstop(); // the session ended: what was recorded stays whole
         return;
+    }
     checkrecordkey();
     recorderframe();
     checkscreenshotkey();

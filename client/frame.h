@@ -4,7 +4,8 @@
 #include "client/view/view.h"
 
 // One frame of the client: timing gate, input, network, simulation, keys,
-// drawing and presentation.
+// drawing and presentation; while the session joins, a joining frame
+// (sessionjoinframe: the download, its progress screen and Esc) instead.
 // A session that ends in it ends the frame after the network.
 void clientframe();
 

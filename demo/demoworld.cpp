@@ -76,9 +76,7 @@ void endtick()
     detachserverhandle();
 }
 
-} // namespace
-
-int demoloadsnapshot(const std::vector<uint8_t>& world, const DemoChunk& snapshot, char* why, size_t whysize)
+int loadsnapshot(const std::vector<uint8_t>& world, const DemoChunk& snapshot, char* why, size_t whysize)
 {
     std::vector<uint8_t> bytes;
     if (!demoapplysnapshot(world, snapshot, &bytes, why, whysize))
@@ -93,6 +91,8 @@ int demoloadsnapshot(const std::vector<uint8_t>& world, const DemoChunk& snapsho
     detachclear();
     return 1;
 }
+
+} // namespace
 
 void demoworldbytes(std::vector<uint8_t>* out)
 {
@@ -192,7 +192,7 @@ int demoworldat(const uint8_t* bytes, size_t length, uint32_t atms, DemoWorldRep
         if (chunk.offset < snapshotat || chunk.type == DEMO_CHUNK_WORLD)
             continue;
         if (chunk.offset == snapshotat) {
-            if (!demoloadsnapshot(world, chunk, why, whysize))
+            if (!loadsnapshot(world, chunk, why, whysize))
                 return 0;
             loaded = 1;
             tick = replay->reachedms = chunk.timems;

@@ -26,11 +26,6 @@ void demosnapshotcolumns(const std::vector<uint8_t>& start, const std::vector<si
 int demoapplysnapshot(const std::vector<uint8_t>& world, const DemoChunk& snapshot, std::vector<uint8_t>* out,
                       char* why, size_t whysize);
 
-// Loads the world chunk's bytes with a snapshot's columns put in as the map
-// in memory, with no edits or floating pieces pending. 0 with the problem in
-// why when they do not make a map.
-int demoloadsnapshot(const std::vector<uint8_t>& world, const DemoChunk& snapshot, char* why, size_t whysize);
-
 struct DemoWorldReplay {
     uint32_t reachedms; // time of the last message applied, or of the snapshot
     int blockmessages;  // block actions applied after the snapshot

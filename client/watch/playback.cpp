@@ -3,12 +3,12 @@
 #include "client/watch/playback.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "client/frame.h"
-#include "client/hud/hudmap.h"
 #include "client/hud/hudwatch.h"
-#include "client/session/apply.h"
 #include "client/session/clientstate.h"
+#include "client/session/source.h"
 #include "client/session/session.h"
 #include "demo/demoworld.h"
 #include "net/messages.h"
@@ -27,50 +27,6 @@ int64_t firsttickat(uint32_t ms)
     return (int64_t(ms) * TICKS_PER_SECOND + 999) / 1000;
 }
 
-void placefixed(int index, const int* spot)
-{
-    client.objects[index].kind = KIND_FIXED;
-    client.objects[index].place.pos = {float(spot[0]) + 0.5f, float(spot[1]) + 0.5f, float(spot[2])};
-}
-
-// The game state of a snapshot: scores, the capture limit, the intels (or
-// their carriers) and the bases.
-void takegamestate(const GameStateMessage& s)
-{
-    client.scores[0] = s.bluescore;
-    client.scores[1] = s.greenscore;
-    client.caplimit = s.caplimit;
-    if (s.greencarried) {
-        players[s.greencarrier].hasintel = 1;
-        client.objects[OBJECT_GREEN_INTEL].kind = KIND_CARRIED_INTEL;
-    } else {
-        placefixed(OBJECT_GREEN_INTEL, s.greenintel);
-    }
-    if (s.bluecarried) {
-        players[s.bluecarrier].hasintel = 1;
-        client.objects[OBJECT_BLUE_INTEL].kind = KIND_CARRIED_INTEL;
-    } else {
-        placefixed(OBJECT_BLUE_INTEL, s.blueintel);
-    }
-    placefixed(OBJECT_BLUE_BASE, s.bluebase);
-    placefixed(OBJECT_GREEN_BASE, s.greenbase);
-}
-
-// A snapshot's records: the players as a joining client learns them, the
-// game state, then positions, looks and deaths as ordinary messages.
-void takesnapshotrecord(const DemoMessage& m)
-{
-    PlayerRecordMessage record;
-    GameStateMessage state;
-    int id = messageid(m.bytes, m.length);
-    if (id == MSG_PLAYERSETUP && decodeplayerrecord(m.bytes, m.length, &record))
-        playerinit(record.slot, record.tool, record.weapon, record.team, record.score, record.buildcolor, record.name);
-    else if (id == MSG_GAMESTATE && !(m.bytes[0] & 16) && decodegamestate(m.bytes, m.length, &state))
-        takegamestate(state);
-    else
-        applyservermessage(m.bytes, m.length);
-}
-
 // The one slot of a record that went to one player only, or -1.
 int onlyreceiver(uint32_t receivers)
 {
@@ -79,9 +35,30 @@ int onlyreceiver(uint32_t receivers)
     return __builtin_ctz(receivers);
 }
 
-// Applies a record once. The messages that name no player are taken for the
-// one they went to.
-void takerecord(const DemoMessage& m)
+// Records on their way to the session's recorded source, a tick's at a time.
+constexpr int FEED_MAX = 1024;
+RecordedMessage feed[FEED_MAX];
+int feeding;
+
+// What is gathered goes through the session's one way in for messages.
+void deliver(uint32_t ms)
+{
+    sourcefeed(&session.source, feed, feeding);
+    sourceplayto(&session.source, ms);
+    sessionservice(0);
+    feeding = 0;
+}
+
+void gather(const DemoMessage& m, uint32_t ms)
+{
+    feed[feeding++] = {m.timems, m.bytes, m.length};
+    if (feeding == FEED_MAX)
+        deliver(ms);
+}
+
+// A record the session would give to nobody (it names no player and no
+// viewer is its receiver) is taken here for the slot it went to: 1 then.
+int takenforslot(const DemoMessage& m)
 {
     int slot = onlyreceiver(m.receivers);
     int id = messageid(m.bytes, m.length);
@@ -90,14 +67,14 @@ void takerecord(const DemoMessage& m)
     if (id == MSG_HEALTH && decodehealth(m.bytes, m.length, &health)) {
         if (slot >= 0 && health.health <= FULL_HEALTH)
             players[slot].health = health.health;
-        return;
+        return 1;
     }
     if (id == MSG_OBJECTIVE && decodeobjective(m.bytes, m.length, &objective) && objective.code == OBJ_RESTOCK) {
         if (slot >= 0 && players[slot].connected)
             playerrestock(slot);
-        return;
+        return 1;
     }
-    applyservermessage(m.bytes, m.length);
+    return 0;
 }
 
 void runtick()
@@ -106,7 +83,9 @@ void runtick()
     uint32_t ms = playbacktickms(next);
     DemoMessage m;
     while (timelinenext(playback.timeline, &playback.cursor, ms, &m))
-        takerecord(m);
+        if (!takenforslot(m))
+            gather(m, ms);
+    deliver(ms);
     client.now = float(ms) / 1000.0f;
     client.dt = 1.0f / TICKS_PER_SECOND;
     client.clockms = int(ms);
@@ -114,21 +93,32 @@ void runtick()
     playback.tick = next;
 }
 
+// The session begun afresh from the world chunk with the snapshot's columns,
+// then the snapshot's records: the players and the game state as a joining
+// client learns them, which start play, then the positions, looks and deaths.
 int loadsnapshot(int index, char* why, size_t whysize)
 {
     const WatchTimeline& t = playback.timeline;
     const DemoChunk& snapshot = t.chunks[size_t(index)];
-    sessionreset();
-    if (!demoloadsnapshot(t.chunks[0].raw, snapshot, why, whysize))
+    std::vector<uint8_t> world;
+    if (!demoapplysnapshot(t.chunks[0].raw, snapshot, &world, why, whysize))
         return 0;
+    if (sessionbeginrecorded(world.data(), world.size()) != 0) {
+        snprintf(why, whysize, "the snapshot at %u ms: %s", snapshot.timems, session.endtext);
+        return 0;
+    }
     uint32_t ms = snapshot.timems;
     client.now = float(ms) / 1000.0f;
     client.clockms = int(ms);
     size_t at = 0;
     DemoMessage m;
     while (demochunkmessage(snapshot, &at, &m))
-        takesnapshotrecord(m);
-    buildmapimage();
+        gather(m, ms);
+    deliver(ms);
+    if (session.state != SESSION_PLAYING) {
+        snprintf(why, whysize, "the snapshot at %u ms holds no game state", snapshot.timems);
+        return 0;
+    }
     playback.snapshot = index;
     playback.cursor = timelineafter(index);
     playback.tick = firsttickat(ms) - 1;

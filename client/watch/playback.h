@@ -1,6 +1,7 @@
 #pragma once
 // The playback engine: a recorded game fed to the client's own message path
-// and simulation, tick by tick, with no window of its own (client.exe --demo
+// (the session's recorded source, client/session/source.h) and simulation,
+// tick by tick, with no window of its own (client.exe --demo
 // draws it; the demo tool draws its frames offline).
 //
 // Time runs in simulation ticks of 1/60 s of the recording: tick n shows the

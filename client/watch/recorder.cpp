@@ -14,6 +14,7 @@
 #include "client/play/keys.h"
 #include "client/play/localplayer.h"
 #include "client/session/clientstate.h"
+#include "client/session/session.h"
 #include "demo/demosnapshot.h"
 #include "demo/demoworld.h"
 #include "net/messages.h"
@@ -51,6 +52,7 @@ void fail(const char* what)
     addchatline(line, CHAT_KIND_SYSTEM);
     fclose(rec.file);
     rec.file = nullptr;
+    setsessionobserver(nullptr);
 }
 
 // One chunk to the file; a write that fails stops the recording.
@@ -183,6 +185,7 @@ int recorderstart(const char* path)
     }
     if (!writechunk(DEMO_CHUNK_WORLD, 0, rec.startworld) || !snapshot(0, 0))
         return 0;
+    setsessionobserver(recordermessage);
     snprintf(line, sizeof line, "Recording into %s (F9 stops)", path);
     addchatline(line, CHAT_KIND_SYSTEM);
     return 1;
@@ -220,6 +223,7 @@ void recorderstop()
         return;
     int closed = fclose(rec.file) == 0;
     rec.file = nullptr;
+    setsessionobserver(nullptr);
     char line[CHAT_LINE_BYTES];
     snprintf(line, sizeof line, closed ? "Recording saved to %s" : "Recording %s could not be closed",
              rec.path.c_str());

@@ -21,7 +21,8 @@ int recorderstart(const char* path);
 void recorderstop();
 // 1 while recording.
 int recording();
-// Every message the client applies, as it arrives.
+// Every message the client applies, as it arrives (while recording, the
+// session hands each message of the connection here).
 void recordermessage(const uint8_t* bytes, size_t length);
 // Once a frame: the local player's place, the chunk of the second, the
 // snapshot of the minute.
