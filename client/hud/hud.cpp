@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "client/hud/hudparts.h"
+#include "client/hud/hudwatch.h"
 #include "client/play/keys.h"
 #include "platform/window.h"
 #include "render/draw2d.h"
@@ -122,5 +123,6 @@ void drawhud(const View& view)
         drawscoreboard();
     }
     drawchat();
+    drawwatchhud();
     presentframe();
 }

@@ -18,6 +18,8 @@ Session session = {SESSION_NONE, nullptr, {SOURCE_CONNECTION, &clienthost, nullp
 
 namespace {
 
+SessionObserver observer; // setsessionobserver
+
 // The join's game state: a connection's player enters the world, a recorded
 // stream's state is only taken (it names no slot of ours).
 void finishjoin()
@@ -90,6 +92,11 @@ void sessionapply(const uint8_t* bytes, size_t length)
     }
 }
 
+void setsessionobserver(SessionObserver o)
+{
+    observer = o;
+}
+
 int sessionservice(int waitms)
 {
     if (!ongoing())
@@ -109,6 +116,8 @@ int sessionservice(int waitms)
             sessionend(session.state == SESSION_DOWNLOADING ? DOWNLOAD_DISCONNECT_TEXT : disconnecttext(m.reason));
             return 0;
         }
+        if (observer && session.source.kind == SOURCE_CONNECTION)
+            observer(m.bytes, m.length);
         sessionapply(m.bytes, m.length);
         sourcedone(&m);
         if (!ongoing())
@@ -162,12 +171,13 @@ void sessionend(const char* text)
 
 void sessionreset()
 {
-    // The volume and the mouse setting are the player's, not the session's.
-    int volume = client.volume, inverty = client.inverty;
+    // The volume, the mouse and HUD settings are the player's, not the session's.
+    int volume = client.volume, inverty = client.inverty, hudscale = client.hudscale;
     objectsreset();
     clientstatereset();
     client.volume = volume;
     client.inverty = inverty;
+    client.hudscale = hudscale;
     placefixedobjects();
     playersreset();
     damagereset();
