@@ -7,7 +7,8 @@
 
 #include "client/hud/hudparts.h"
 #include "client/hud/hudwatch.h"
-#include "client/play/keys.h"
+#include "client/menu/options.h"
+#include "client/play/bindings.h"
 #include "platform/window.h"
 #include "render/draw2d.h"
 #include "render/render.h"
@@ -119,10 +120,12 @@ void drawhud(const View& view)
     if (client.joining) {
         drawhelptext();
         drawscoreboard();
-    } else if (keyheld(KEY_TAB) && !client.chatmode) {
+    } else if (actionheld(ACTION_SCORES) && !client.chatmode) {
         drawscoreboard();
     }
     drawchat();
     drawwatchhud();
+    if (optionsshown())
+        drawoptions();
     presentframe();
 }
