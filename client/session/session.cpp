@@ -160,12 +160,14 @@ void sessionend(const char* text)
 
 void sessionreset()
 {
-    // The volume and the mouse setting are the player's, not the session's.
-    int volume = client.volume, inverty = client.inverty;
+    // The volume, the mouse setting and the HUD's scale are the player's,
+    // not the session's.
+    int volume = client.volume, inverty = client.inverty, hudscale = client.hudscale;
     objectsreset();
     clientstatereset();
     client.volume = volume;
     client.inverty = inverty;
+    client.hudscale = hudscale;
     placefixedobjects();
     playersreset();
     damagereset();
