@@ -103,6 +103,10 @@ TEST_F(Sessions, TheResetAfterPlayLeavesWhatTheSessionOwnedAsAtStart)
 {
     SessionTarget target;
     ASSERT_EQ(clientinitheadless((dir + "/client.exe").c_str(), LOOPBACK, server.port, &target), 0);
+    // The player's settings outlive the session.
+    client.volume = 3;
+    client.inverty = 1;
+    client.hudscale = 2;
     Owned start = owned();
 
     ASSERT_EQ(sessionbegin(target), 0);
