@@ -1,6 +1,7 @@
 // The team and weapon menus: choosing both while joining, changing either later.
 #include "client/play/menus.h"
 
+#include "client/hud/combat.h"
 #include "client/play/keys.h"
 #include "client/play/localplayer.h"
 #include "client/play/outgoing.h"
@@ -49,6 +50,7 @@ void teammenu(PlayerState& p)
         client.weaponmenu = 1;
     } else {
         sendsetupchange(0, team);
+        notesetupchange(0);
     }
 }
 
@@ -59,10 +61,12 @@ void weaponmenu(PlayerState& p)
         return;
     client.weaponmenu = 0;
     p.weapon = weapon;
-    if (client.joining)
+    if (client.joining) {
         sendjoin(p.team, weapon, client.name);
-    else
+    } else {
         sendsetupchange(1, weapon);
+        notesetupchange(1);
+    }
 }
 
 } // namespace

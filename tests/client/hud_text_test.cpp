@@ -138,7 +138,12 @@ TEST_F(HudText, JoiningShowsHelpAndScoresButNoPlayerLayer)
     draw();
     for (int i = 0; i < 7; i++)
         EXPECT_TRUE(textat(400 - 129, 600 - 80 + 10 * i, lines[i], 0xFFFFFF)) << lines[i];
-    EXPECT_EQ(digitsat(200 - 48, 600 / 8, 4), "0-10");
+    // With the team menu open the board runs down the middle, clear of the flags.
+    EXPECT_EQ(digitsat(400 - 48, 600 / 8, 4), "0-10");
+    // No one in Blue: Green's score follows, then the joining player, not yet on a team.
+    EXPECT_EQ(digitsat(400 - 48, 600 / 8 + 36 + 6, 4), "0-10");
+    EXPECT_TRUE(textat(400 - 9 - 57, 600 / 8 + 36 + 6 + 36, "0", 0x00FF00));
+    EXPECT_TRUE(textat(400 - 9 - 39, 600 / 8 + 36 + 6 + 36, "Self", 0x00FF00));
     EXPECT_EQ(count(392, 292, 408, 308, CROSSHAIR_COLOUR), 0);
     // Alive but still joining: still no crosshair, counts or mini-map.
     players[0].alive = 1;
