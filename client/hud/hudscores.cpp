@@ -17,6 +17,7 @@ constexpr const char* HELP_LINES[] = {
     "Reload: R  Scores: TAB  Allchat: T  Teamchat: Y",
     "Color Select: ARROWS  Color Sample: R.MOUSE",
     "Weapons: 1-5 or MOUSEWHEEL  Map: M  Quit: ESC",
+    "Show these controls: H",
 };
 constexpr uint32_t SCORE_DIGIT_COLOURS[2] = {0xFF0000FFu, 0xFF00FF00u};
 constexpr uint32_t TEAM_TEXT_COLOURS[2] = {0x0000FF, 0x00FF00};

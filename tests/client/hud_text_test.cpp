@@ -130,13 +130,14 @@ TEST_F(HudText, JoiningShowsHelpAndScoresButNoPlayerLayer)
         "Reload: R  Scores: TAB  Allchat: T  Teamchat: Y",
         "Color Select: ARROWS  Color Sample: R.MOUSE",
         "Weapons: 1-5 or MOUSEWHEEL  Map: M  Quit: ESC",
+        "Show these controls: H",
     };
     client.joining = 1;
     client.teammenu = 1;
     players[0].alive = 0;
     players[0].team = -1;
     draw();
-    for (int i = 0; i < 7; i++)
+    for (int i = 0; i < 8; i++)
         EXPECT_TRUE(textat(400 - 129, 600 - 80 + 10 * i, lines[i], 0xFFFFFF)) << lines[i];
     // With the team menu open the board runs down the middle, clear of the flags.
     EXPECT_EQ(digitsat(400 - 48, 600 / 8, 4), "0-10");
