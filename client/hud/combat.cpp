@@ -14,7 +14,6 @@
 namespace {
 
 constexpr float HIT_MARKER_SECONDS = 0.3f;
-constexpr float DAMAGE_SECONDS = 1.5f;
 constexpr float HELP_SECONDS = 8.0f;
 // How far apart in time the client's and the server's view of one event may
 // lie: a grenade going off, a shot and the damage it did.

@@ -16,6 +16,7 @@ enum KillCause {
 
 constexpr int KILL_FEED_LINES = 5;
 constexpr float KILL_FEED_SECONDS = 10.0f;
+constexpr float DAMAGE_SECONDS = 1.5f; // the damage indicator fades out over them
 // The longest wait for a new life: the server revives a player once a whole
 // second has passed after the fifth since its death.
 constexpr float RESPAWN_WAIT = 6.0f;

@@ -17,7 +17,6 @@ constexpr uint32_t DAMAGE_COLOUR = 0xFF2020;
 constexpr uint32_t NO_TEAM_TEXT = 0xFFFFFF;
 constexpr uint32_t CAUSE_TEXT = 0xDDDDDD;
 constexpr uint32_t TEAM_TEXT[2] = {0x0000FF, 0x00FF00};
-constexpr float DAMAGE_FADE_SECONDS = 1.5f;
 constexpr float PI = 3.14159265f;
 
 // The cause as the feed shows it: between the killer and the victim, or
@@ -80,7 +79,7 @@ void drawdamageindicator(const PlayerState& self)
     if (ahead == 0 && side == 0)
         return;
     float bearing = std::atan2(side, ahead);
-    float fade = left < DAMAGE_FADE_SECONDS ? left / DAMAGE_FADE_SECONDS : 1.0f;
+    float fade = left < DAMAGE_SECONDS ? left / DAMAGE_SECONDS : 1.0f;
     uint32_t alpha = uint32_t(fade * 255.0f) << 24;
     int unit = hudunit(), radius = 70 * unit;
     for (int step = -8; step <= 8; step++) {
