@@ -94,8 +94,6 @@ int notekill(int victim, int killer)
         c.setupchange = 0;
         if (players[victim].alive)
             c.deathat = client.now;
-        if (killer >= 0 && killer != victim)
-            setdamagesource(players[killer].eye);
     }
     memmove(&c.feed[1], &c.feed[0], sizeof c.feed[0] * (KILL_FEED_LINES - 1));
     KillFeedLine& line = c.feed[0];
