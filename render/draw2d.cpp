@@ -155,17 +155,18 @@ void drawscreenline(int x0, int y0, int x1, int y1)
     auto onscreen = [&](int x, int y) { return x >= 0 && x < columns && y >= 0 && y < rows; };
     if (!onscreen(x0, y0) || !onscreen(x1, y1))
         return;
+    // 12.20 fixed point, summed in 64 bits: screens reach past column 2047.
     if (std::abs(x1 - x0) >= std::abs(y1 - y0)) {
         int32_t s = int32_t((int64_t(y1 - y0) << 20) / (x1 - x0));
         for (int x = x0 < x1 ? x0 : x1, xe = x0 < x1 ? x1 : x0; x <= xe; x++) {
-            int yy = (y0 * (1 << 20) + (x - x0) * s) >> 20;
+            int yy = int((int64_t(y0) * (1 << 20) + int64_t(x - x0) * s) >> 20);
             if (yy >= 0 && yy < rows)
                 *screenpixel(x, yy) = LINE_COLOR;
         }
     } else {
         int32_t s = int32_t((int64_t(x1 - x0) << 20) / (y1 - y0));
         for (int y = y0 < y1 ? y0 : y1, ye = y0 < y1 ? y1 : y0; y <= ye; y++) {
-            int xx = (x0 * (1 << 20) + (y - y0) * s) >> 20;
+            int xx = int((int64_t(x0) * (1 << 20) + int64_t(y - y0) * s) >> 20);
             if (xx >= 0 && xx < columns)
                 *screenpixel(xx, y) = LINE_COLOR;
         }
