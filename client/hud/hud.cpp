@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "client/hud/hudparts.h"
-#include "client/play/keys.h"
+#include "client/menu/options.h"
+#include "client/play/bindings.h"
 #include "platform/window.h"
 #include "render/draw2d.h"
 #include "render/render.h"
@@ -127,12 +128,14 @@ void drawhud(const View& view)
         drawhelptext(yres - 80 * unit);
         drawscoreboard();
     } else {
-        if (keyheld(KEY_TAB) && !client.chatmode)
+        if (actionheld(ACTION_SCORES) && !client.chatmode)
             drawscoreboard();
         // The help key, and the first few seconds of the session's first life.
-        if ((keyheld(KEY_HELP) && !client.chatmode) || client.now < client.combat.helpuntil)
+        if ((actionheld(ACTION_HELP) && !client.chatmode) || client.now < client.combat.helpuntil)
             drawhelptext(yres / 2 + 30 * unit);
     }
     drawchat();
+    if (optionsshown())
+        drawoptions();
     presentframe();
 }

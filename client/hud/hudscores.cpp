@@ -1,24 +1,51 @@
-// The scoreboard and the help text while joining.
+// The scoreboard, and the controls with the keys bound to them.
 #include <cstdio>
 #include <cstring>
 
 #include "client/hud/hudparts.h"
+#include "client/play/bindings.h"
 #include "render/draw2d.h"
 #include "render/render.h"
 #include "simulation/player.h"
 
 namespace {
 
-constexpr const char* HELP_LINES[] = {
-    "Controls...",
-    "Change Team: COMMA  Change Weapon: PERIOD",
-    "Movement: W,S,A,D  Jump: SPACE  Crouch: CTRL",
-    "Walk: SHIFT  Fire: L.MOUSE  Gunsight: R.MOUSE",
-    "Reload: R  Scores: TAB  Allchat: T  Teamchat: Y",
-    "Color Select: ARROWS  Color Sample: R.MOUSE",
-    "Weapons: 1-5 or MOUSEWHEEL  Map: M  Quit: ESC",
-    "Show these controls: H",
+// The controls, one line each: every '@' takes the name of the key bound
+// now to the next action of the line.
+struct HelpLine {
+    const char* text;
+    int actions[7];
 };
+constexpr HelpLine HELP_LINES[] = {
+    {"Controls...", {}},
+    {"Change Team: @  Change Weapon: @", {ACTION_TEAMMENU, ACTION_WEAPONMENU}},
+    {"Movement: @,@,@,@  Jump: @  Crouch: @",
+     {ACTION_FORWARD, ACTION_BACK, ACTION_LEFT, ACTION_RIGHT, ACTION_JUMP, ACTION_CROUCH}},
+    {"Walk: @  Fire: @  Gunsight: @", {ACTION_WALK, ACTION_FIRE, ACTION_AIM}},
+    {"Reload: @  Scores: @  Allchat: @  Teamchat: @", {ACTION_RELOAD, ACTION_SCORES, ACTION_CHAT, ACTION_TEAMCHAT}},
+    {"Color Select: @,@,@,@  Color Sample: @",
+     {ACTION_COLOURUP, ACTION_COLOURDOWN, ACTION_COLOURLEFT, ACTION_COLOURRIGHT, ACTION_PICKCOLOUR}},
+    {"Tools: @,@,@,@,@ or @/@",
+     {ACTION_SPADE, ACTION_PICKAXE, ACTION_BLOCK, ACTION_GUN, ACTION_GRENADE, ACTION_NEXTTOOL, ACTION_PREVTOOL}},
+    {"Map: @  Options: @  Quit: @  These controls: @", {ACTION_MAP, ACTION_OPTIONS, ACTION_QUIT, ACTION_HELP}},
+};
+constexpr int HELP_LINE_BYTES = 128;
+
+// A help line with its keys' names filled in.
+void helpline(const HelpLine& line, char out[HELP_LINE_BYTES])
+{
+    int n = 0, next = 0;
+    for (const char* c = line.text; *c && n < HELP_LINE_BYTES - 1; c++) {
+        if (*c != '@') {
+            out[n++] = *c;
+            continue;
+        }
+        const char* name = next < 7 ? actionkeyname(line.actions[next++]) : nullptr;
+        for (const char* k = name ? name : "?"; *k && n < HELP_LINE_BYTES - 1; k++)
+            out[n++] = *k;
+    }
+    out[n] = 0;
+}
 constexpr uint32_t SCORE_DIGIT_COLOURS[2] = {0xFF0000FFu, 0xFF00FF00u};
 constexpr uint32_t TEAM_TEXT_COLOURS[2] = {0x0000FF, 0x00FF00};
 
@@ -60,8 +87,10 @@ void drawhelptext(int y)
 {
     int unit = hudunit();
     int x = xres / 2 - 129 * unit;
-    for (const char* line : HELP_LINES) {
-        hudtext(x, y, 0xFFFFFF, line);
+    char text[HELP_LINE_BYTES];
+    for (const HelpLine& line : HELP_LINES) {
+        helpline(line, text);
+        hudtext(x, y, 0xFFFFFF, text);
         y += 10 * unit;
     }
 }

@@ -9,13 +9,10 @@
 enum KeyCode {
     KEY_ESCAPE = 1, KEY_1 = 2, KEY_2 = 3, KEY_3 = 4, KEY_4 = 5, KEY_5 = 6,
     KEY_TAB = 15, KEY_W = 17, KEY_R = 19, KEY_LCTRL = 29, KEY_A = 30, KEY_S = 31, KEY_D = 32,
-    KEY_H = 35, KEY_LSHIFT = 42, KEY_M = 50, KEY_COMMA = 51, KEY_PERIOD = 52, KEY_SPACE = 57, KEY_F1 = 59,
+    KEY_LSHIFT = 42, KEY_M = 50, KEY_COMMA = 51, KEY_PERIOD = 52, KEY_SPACE = 57, KEY_F1 = 59,
     KEY_PAD_MINUS = 74, KEY_PAD_PLUS = 78,
     KEY_UP = 200, KEY_LEFT = 203, KEY_RIGHT = 205, KEY_DOWN = 208,
 };
-
-// Held, it shows the controls in play.
-constexpr int KEY_HELP = KEY_H;
 
 enum MouseButton { MOUSE_LEFT = 0, MOUSE_RIGHT = 1 };
 

@@ -2,6 +2,7 @@
 #include "client/play/menus.h"
 
 #include "client/hud/combat.h"
+#include "client/play/bindings.h"
 #include "client/play/keys.h"
 #include "client/play/localplayer.h"
 #include "client/play/outgoing.h"
@@ -81,9 +82,9 @@ void handlemenus()
     } else if (client.weaponmenu) {
         weaponmenu(*p);
     } else if (!client.joining) {
-        if (keytaken(KEY_COMMA))
+        if (actiontaken(ACTION_TEAMMENU))
             client.teammenu = 1;
-        else if (keytaken(KEY_PERIOD))
+        else if (actiontaken(ACTION_WEAPONMENU))
             client.weaponmenu = 1;
     }
 }

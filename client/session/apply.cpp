@@ -190,8 +190,7 @@ void weaponchange(const uint8_t* bytes, size_t length)
     WeaponChangeMessage m;
     if (!decodeweaponchange(bytes, length, &m) || m.weapon >= WEAPON_COUNT)
         return;
-    players[m.slot].weapon = m.weapon;
-    playersetheldmodel(m.slot, players[m.slot].tool);
+    applyweaponchange(m);
     noteweaponchange(m.slot);
 }
 
@@ -406,6 +405,14 @@ void chat(const uint8_t* bytes, size_t length)
 }
 
 } // namespace
+
+void applyweaponchange(const WeaponChangeMessage& m)
+{
+    if (m.weapon >= WEAPON_COUNT)
+        return;
+    players[m.slot].weapon = m.weapon;
+    playersetheldmodel(m.slot, players[m.slot].tool);
+}
 
 void applyservermessage(const uint8_t* bytes, size_t length)
 {

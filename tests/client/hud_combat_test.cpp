@@ -9,7 +9,7 @@
 
 #include "client/hud/combat.h"
 #include "client/hud/hud.h"
-#include "client/play/keys.h"
+#include "client/play/bindings.h"
 #include "client/session/apply.h"
 #include "hudscreen.h"
 #include "net/messages.h"
@@ -191,10 +191,10 @@ TEST_F(HudCombat, ControlsOnTheHelpKeyAndAfterTheFirstSpawn)
         const char* first = "Controls...";
         draw();
         EXPECT_FALSE(textat(x, y, first, 0xFFFFFF, u)) << where();
-        KeyLatch[KEY_HELP] = 1;
+        KeyLatch[actioninput(ACTION_HELP)] = 1;
         draw();
         EXPECT_TRUE(outlinedtextat(x, y, first, 0xFFFFFF, u)) << where();
-        KeyLatch[KEY_HELP] = 0;
+        KeyLatch[actioninput(ACTION_HELP)] = 0;
         // The session's first spawn shows them for a while; a later one does not.
         apply(encodespawn, SpawnMessage{0, 100, 100, WEAPON_SEMI, 0, {}});
         client.now += 7.5f;
