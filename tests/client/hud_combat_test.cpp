@@ -55,16 +55,6 @@ protected:
         setsoundobserver(nullptr);
         HudScreen::TearDown();
     }
-    int sized(const int size[2])
-    {
-        usescreen(size[0], size[1]);
-        return hudscale(height, 0);
-    }
-    void draw()
-    {
-        clearscreen();
-        drawhud(chooseview());
-    }
     // Pixels of the damage indicator's red in [x0, x1) x [y0, y1).
     int reds(int x0, int y0, int x1, int y1) const
     {
@@ -82,12 +72,12 @@ protected:
 TEST_F(HudCombat, KillFeedInTeamColoursUnderTheMiniMap)
 {
     for (const auto& size : SIZES) {
-        int u = sized(size);
+        int u = usescaledscreen(size);
         players[GUS].alive = players[BOB].alive = 1;
         apply(encodekill, KillMessage{BOB, GUS}); // Gus [SMG] Bob
         players[GUS].alive = 1;
         apply(encodekill, KillMessage{GUS, -1}); // Gus fell
-        draw();
+        drawframe();
         int right = width - 4 * u, c = 6 * u; // one character
         int y = (128 + 6) * u;
         EXPECT_TRUE(outlinedtextat(right - 8 * c, y, "Gus", 0x00FF00, u)) << where();
@@ -98,7 +88,7 @@ TEST_F(HudCombat, KillFeedInTeamColoursUnderTheMiniMap)
         EXPECT_TRUE(outlinedtextat(right - 3 * c, y, "Bob", 0x0000FF, u)) << where();
         // Ten seconds on, the feed is empty.
         client.now += KILL_FEED_SECONDS;
-        draw();
+        drawframe();
         EXPECT_EQ(count(width - 20 * c, (128 + 5) * u, width, (128 + 30) * u, 0x00FF00), 0) << where();
         EXPECT_TRUE(guardintact()) << where();
     }
@@ -107,13 +97,13 @@ TEST_F(HudCombat, KillFeedInTeamColoursUnderTheMiniMap)
 TEST_F(HudCombat, HitMarkerAndItsSoundOnlyForAnEnemyHit)
 {
     for (const auto& size : SIZES) {
-        int u = sized(size);
+        int u = usescaledscreen(size);
         int cx = width / 2, cy = height / 2;
         notelocalhit(BOB);
-        draw();
+        drawframe();
         EXPECT_NE(at(cx + 9 * u, cy + 9 * u), 0xFFFFFFu) << where() << ": a team-mate is not hurt";
         notelocalhit(GUS);
-        draw();
+        drawframe();
         for (int corner = 0; corner < 4; corner++) {
             int sx = corner & 1 ? 1 : -1, sy = corner & 2 ? 1 : -1;
             EXPECT_EQ(at(cx + sx * 9 * u, cy + sy * 9 * u), 0xFFFFFFu) << where() << " corner " << corner;
@@ -123,7 +113,7 @@ TEST_F(HudCombat, HitMarkerAndItsSoundOnlyForAnEnemyHit)
         }
         EXPECT_EQ(at(cx + 9 * u, cy), BACKGROUND) << where();
         client.now += 0.3f;
-        draw();
+        drawframe();
         EXPECT_NE(at(cx + 9 * u, cy + 9 * u), 0xFFFFFFu) << where() << ": gone after 0.3 s";
     }
     EXPECT_EQ(played, std::vector<std::string>(3, "wav/hitmark.wav"));
@@ -133,17 +123,17 @@ TEST_F(HudCombat, DamageIndicatorPointsTowardsTheShooter)
 {
     // The local player looks along -y; Gus stands at +x, its right.
     for (const auto& size : SIZES) {
-        int u = sized(size);
+        int u = usescaledscreen(size);
         int cx = width / 2, cy = height / 2, r = 70 * u;
         // Damage from no one the client saw fire: no direction to show.
         apply(encodehealth, HealthMessage{1, 90});
-        draw();
+        drawframe();
         EXPECT_EQ(reds(0, 0, width, height), 0) << where();
 
         noteshot(GUS);
         client.now += 0.1f;
         apply(encodehealth, HealthMessage{1, 80});
-        draw();
+        drawframe();
         EXPECT_GT(reds(cx + r - 4 * u, cy - r / 3, cx + r + 4 * u, cy + r / 3), 40 * u * u) << where();
         EXPECT_EQ(reds(0, 0, cx + r / 2, height), 0) << where() << ": nothing left of the right side";
 
@@ -151,13 +141,13 @@ TEST_F(HudCombat, DamageIndicatorPointsTowardsTheShooter)
         players[GUS].eye[0] = 256, players[GUS].eye[1] = 300;
         noteshot(GUS);
         apply(encodehealth, HealthMessage{1, 70});
-        draw();
+        drawframe();
         EXPECT_GT(reds(cx - r / 3, cy + r - 4 * u, cx + r / 3, cy + r + 4 * u), 40 * u * u) << where();
         EXPECT_EQ(reds(0, 0, width, cy + r / 2), 0) << where();
         players[GUS].eye[0] = 276, players[GUS].eye[1] = 256;
 
         client.now += 2.0f;
-        draw();
+        drawframe();
         EXPECT_EQ(reds(0, 0, width, height), 0) << where() << ": faded";
     }
 }
@@ -165,17 +155,17 @@ TEST_F(HudCombat, DamageIndicatorPointsTowardsTheShooter)
 TEST_F(HudCombat, RespawnCountdownWhileDead)
 {
     for (const auto& size : SIZES) {
-        int u = sized(size);
+        int u = usescaledscreen(size);
         players[0].alive = 1;
         apply(encodekill, KillMessage{0, GUS});
         ASSERT_EQ(players[0].alive, 0);
         client.now += 2.5f;
-        draw();
+        drawframe();
         const char* text = "Respawn in 4";
         EXPECT_TRUE(outlinedtextat((width - 12 * 6 * u) / 2, height / 3, text, 0xFFFFFF, u)) << where();
         apply(encodespawn, SpawnMessage{0, 100, 100, WEAPON_SEMI, 0, {}});
         ASSERT_EQ(players[0].alive, 1);
-        draw();
+        drawframe();
         EXPECT_FALSE(textat((width - 12 * 6 * u) / 2, height / 3, text, 0xFFFFFF, u)) << where();
     }
 }
@@ -183,29 +173,29 @@ TEST_F(HudCombat, RespawnCountdownWhileDead)
 TEST_F(HudCombat, ControlsOnTheHelpKeyAndAfterTheFirstSpawn)
 {
     for (const auto& size : SIZES) {
-        int u = sized(size);
+        int u = usescaledscreen(size);
         clientstatereset();
         client.localplayer = 0;
         client.now = 50;
         int x = width / 2 - 129 * u, y = height / 2 + 30 * u;
         const char* first = "Controls...";
-        draw();
+        drawframe();
         EXPECT_FALSE(textat(x, y, first, 0xFFFFFF, u)) << where();
         KeyLatch[actioninput(ACTION_HELP)] = 1;
-        draw();
+        drawframe();
         EXPECT_TRUE(outlinedtextat(x, y, first, 0xFFFFFF, u)) << where();
         KeyLatch[actioninput(ACTION_HELP)] = 0;
         // The session's first spawn shows them for a while; a later one does not.
         apply(encodespawn, SpawnMessage{0, 100, 100, WEAPON_SEMI, 0, {}});
         client.now += 7.5f;
-        draw();
+        drawframe();
         EXPECT_TRUE(outlinedtextat(x, y, first, 0xFFFFFF, u)) << where();
         client.now += 1.0f;
-        draw();
+        drawframe();
         EXPECT_FALSE(textat(x, y, first, 0xFFFFFF, u)) << where();
         apply(encodespawn, SpawnMessage{0, 100, 100, WEAPON_SEMI, 0, {}});
         client.now += 1.0f;
-        draw();
+        drawframe();
         EXPECT_FALSE(textat(x, y, first, 0xFFFFFF, u)) << where();
     }
 }

@@ -27,17 +27,6 @@ protected:
         HudScreen::SetUp();
         spawnlocal(0, 256, 256, FLAT_TOP - 2);
     }
-    // Binds the screen and answers the HUD's scale there.
-    int sized(const int size[2])
-    {
-        usescreen(size[0], size[1]);
-        return hudscale(height, 0);
-    }
-    void draw()
-    {
-        clearscreen();
-        drawhud(chooseview());
-    }
     // The own marker, 7 x 7 at the scale, centred on (x, y).
     bool ownmarkerat(int x, int y, int u) const
     {
@@ -52,20 +41,20 @@ TEST_F(HudScaled, ScaleFollowsTheHeightAndTheSetting)
 {
     const int expected[] = {1, 1, 2, 3};
     for (int i = 0; i < 4; i++)
-        EXPECT_EQ(sized(SIZES[i]), expected[i]) << where();
+        EXPECT_EQ(usescaledscreen(SIZES[i]), expected[i]) << where();
     usescreen(800, 600);
     client.hudscale = 2;
     client.tool = TOOL_GRENADE;
-    draw();
+    drawframe();
     EXPECT_EQ(digitsat(800 - 8 - 48, 600 - 64, 1, 2), "2") << "the key's scale wins";
 }
 
 TEST_F(HudScaled, CountsHealthCrosshairAndMiniMap)
 {
     for (const auto& size : SIZES) {
-        int u = sized(size);
+        int u = usescaledscreen(size);
         client.tool = TOOL_GUN;
-        draw();
+        drawframe();
         EXPECT_EQ(digitsat(width - 4 * u - 5 * 24 * u, height - 32 * u, 5, u), "10-50") << where();
         EXPECT_EQ(digitsat((width - 3 * 24 * u) / 2, height - 32 * u, 3, u), "100") << where();
         EXPECT_EQ(count(width / 2 - 8 * u, height / 2 - 8 * u, width / 2 + 8 * u, height / 2 + 8 * u, CROSSHAIR_COLOUR),
@@ -77,7 +66,7 @@ TEST_F(HudScaled, CountsHealthCrosshairAndMiniMap)
         EXPECT_TRUE(ownmarkerat(width - 64 * u + u / 2, 64 * u + u / 2, u)) << where();
         // With the block: the palette in the corner, the count beside it.
         client.tool = TOOL_BLOCK;
-        draw();
+        drawframe();
         EXPECT_EQ(at(width - 64 * u + u, height - 64 * u + u), ColourPalette[0]) << where();
         EXPECT_EQ(digitsat(width - 64 * u - 2 * 24 * u, height - 32 * u, 2, u), "50") << where();
         EXPECT_TRUE(guardintact()) << where();
@@ -87,13 +76,13 @@ TEST_F(HudScaled, CountsHealthCrosshairAndMiniMap)
 TEST_F(HudScaled, TextsAreOutlinedInEveryColour)
 {
     for (const auto& size : SIZES) {
-        int u = sized(size);
+        int u = usescaledscreen(size);
         addplayer(5, 0, 262, 256, "Mate");
         players[5].centred = 1;
         addchatline("Mate:pure blue team chat", 2);
         addchatline("Foe:green chat", 1);
         client.weaponmenu = 1;
-        draw();
+        drawframe();
         int y0 = height - 100 * u;
         EXPECT_TRUE(outlinedtextat(12 * u, y0 + 10 * u, "Foe:green chat", 0xCCFFCC, u)) << where();
         EXPECT_TRUE(outlinedtextat(12 * u, y0 + 20 * u, "Mate:pure blue team chat", 0x0000FF, u)) << where();
@@ -110,13 +99,13 @@ TEST_F(HudScaled, TextsAreOutlinedInEveryColour)
 TEST_F(HudScaled, ScoreboardRowsKeepEveryNameClearOfItsScore)
 {
     for (const auto& size : SIZES) {
-        int u = sized(size);
+        int u = usescaledscreen(size);
         addplayer(1, 0, 100, 100, "WWWWWWWWWWWWWWW");
         addplayer(2, 1, 100, 100, "MMMMMMMMMMMMMMM");
         players[1].score = players[2].score = 999;
         client.scores[1] = 2;
         KeyLatch[KEY_TAB] = 1;
-        draw();
+        drawframe();
         EXPECT_EQ(digitsat(width / 4 - 48 * u, height / 8, 4, u), "0-10") << where();
         EXPECT_EQ(digitsat(3 * width / 4 - 48 * u, height / 8, 4, u), "2-10") << where();
         const int columns[2] = {width / 4, width - width / 4};
@@ -140,9 +129,9 @@ TEST_F(HudScaled, ScoreboardRowsKeepEveryNameClearOfItsScore)
 TEST_F(HudScaled, FullMapCoversTheSameShare)
 {
     for (const auto& size : SIZES) {
-        int u = sized(size);
+        int u = usescaledscreen(size);
         client.mapview = 1;
-        draw();
+        drawframe();
         int left = width / 2 - 256 * u, top = height / 2 - 256 * u;
         EXPECT_EQ(count(left, top, left + 512 * u, top + 512 * u, BACKGROUND), 0) << where();
         EXPECT_EQ(at(left - 1, top + 130 * u), BACKGROUND) << where();

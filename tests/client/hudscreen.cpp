@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "client/hud/hud.h"
 #include "client/hud/hudpalette.h"
 #include "client/hud/images.h"
 #include "client/view/models.h"
@@ -107,6 +108,18 @@ void HudScreen::usescreen(int w, int h)
     yres = h;
     voxsetframebuffer(pitchwords * 4, &frame[size_t(GUARD_PIXELS * pitchwords + GUARD_PIXELS)]);
     clearscreen();
+}
+
+int HudScreen::usescaledscreen(const int size[2])
+{
+    usescreen(size[0], size[1]);
+    return hudscale(height, 0);
+}
+
+void HudScreen::drawframe()
+{
+    clearscreen();
+    drawhud(chooseview());
 }
 
 void HudScreen::clearscreen()

@@ -27,6 +27,10 @@ protected:
 
     // Binds a screen of the given size, filled with BACKGROUND.
     void usescreen(int width, int height);
+    // The same for {width, height}; answers the HUD's automatic scale there.
+    int usescaledscreen(const int size[2]);
+    // A fresh frame of the whole HUD.
+    void drawframe();
     void clearscreen();
     uint32_t at(int x, int y) const; // low 24 bits
     // 1 while every guard pixel around the screen is untouched.
