@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "client/hud/hudparts.h"
+#include "client/hud/hudwatch.h"
 #include "client/menu/options.h"
 #include "client/play/bindings.h"
 #include "platform/window.h"
@@ -100,8 +101,8 @@ void sethudcamera()
 void drawhud(const View& view)
 {
     sethudcamera();
-    // A player's own parts only from its eyes: a free camera has chat,
-    // menus and the scoreboard.
+    // A player's own parts only from its eyes: a free camera has the full
+    // map, chat, menus and the scoreboard.
     const PlayerState* self = view.slot >= 0 ? &players[view.slot] : nullptr;
     int own = self && islocal(view.slot) && !client.joining;
     if (self && self->alive && !client.joining) {
@@ -110,13 +111,15 @@ void drawhud(const View& view)
         drawhealth(*self);
         drawnametag(view.slot);
         if (client.mapview)
-            drawfullmap(view.slot);
+            drawfullmap(view);
         else
             drawminimap(view.slot);
         if (own) {
             drawhitmarker();
             drawdamageindicator(*self);
         }
+    } else if (!self && client.mapview) {
+        drawfullmap(view);
     }
     if (own && !self->alive)
         drawrespawncountdown();
@@ -135,6 +138,7 @@ void drawhud(const View& view)
             drawhelptext(yres / 2 + 30 * unit);
     }
     drawchat();
+    drawwatchhud();
     if (optionsshown())
         drawoptions();
     presentframe();

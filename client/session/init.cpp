@@ -127,7 +127,7 @@ int clientinit(const char* exepath, const char* entry, SessionTarget* target)
 {
     started = 1;
     enterprogramfolder(exepath);
-    if (releasevalueoffile(exepath, &target->release) != 0)
+    if (target && releasevalueoffile(exepath, &target->release) != 0)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
 
     ClientSettings settings = readclientsettings();
@@ -140,10 +140,12 @@ int clientinit(const char* exepath, const char* entry, SessionTarget* target)
     readbindings("config.ini", stderr);
 
     JoinAddress server;
-    if (const char* problem = serverofentry(entry, settings.port, &server))
-        fatalerror(problem);
-    target->address = server.address;
-    target->port = server.port;
+    if (target) {
+        if (const char* problem = serverofentry(entry, settings.port, &server))
+            fatalerror(problem);
+        target->address = server.address;
+        target->port = server.port;
+    }
 
     raybuffersize = raybufferbytes(xres, yres);
     raybufferblock = static_cast<uint8_t*>(malloc(raybuffersize));

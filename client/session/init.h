@@ -25,9 +25,10 @@ extern const char* const MISSING_ADDRESS_TEXT;
 
 // exepath: the program's own path; entry: the argument entry or none. Fills
 // target with the server's address and port and the release value for
-// sessionbegin. The player's own settings (sensitivity, key bindings) are
-// taken here, not by the bot's start-up, whose hands use the defaults.
-// 0 on success, -1 on a silent failure; other failures are fatal.
+// sessionbegin; target none for a client that joins no server (a recording
+// played). The player's own settings (sensitivity, key bindings) are taken
+// here, not by the bot's start-up, whose hands use the defaults. 0 on success,
+// -1 on a silent failure; other failures are fatal.
 int clientinit(const char* exepath, const char* entry, SessionTarget* target);
 // The start-up of a client without window, sound, images or ray buffer (the
 // bot): the working directory is the caller's, the release value is taken
