@@ -2,6 +2,7 @@
 #include "render/draw2d.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "render/render.h"
 
@@ -27,6 +28,12 @@ uint32_t* screenpixel(int x, int y)
 
 inline uint32_t blendpixel(uint32_t source, uint32_t colour, uint32_t screen)
 {
+    // The common cases first: nothing left after any tint, and an opaque
+    // pixel drawn as it is.
+    if (!(source >> 24))
+        return screen;
+    if (colour == 0xFFFFFFFFu && (source >> 24) == 255)
+        return source;
     uint32_t tinted[4];
     for (int i = 0; i < 4; i++) {
         uint32_t e = (colour >> (8 * i)) & 255;
@@ -148,17 +155,18 @@ void drawscreenline(int x0, int y0, int x1, int y1)
     auto onscreen = [&](int x, int y) { return x >= 0 && x < columns && y >= 0 && y < rows; };
     if (!onscreen(x0, y0) || !onscreen(x1, y1))
         return;
+    // 12.20 fixed point, summed in 64 bits: screens reach past column 2047.
     if (std::abs(x1 - x0) >= std::abs(y1 - y0)) {
         int32_t s = int32_t((int64_t(y1 - y0) << 20) / (x1 - x0));
         for (int x = x0 < x1 ? x0 : x1, xe = x0 < x1 ? x1 : x0; x <= xe; x++) {
-            int yy = (y0 * (1 << 20) + (x - x0) * s) >> 20;
+            int yy = int((int64_t(y0) * (1 << 20) + int64_t(x - x0) * s) >> 20);
             if (yy >= 0 && yy < rows)
                 *screenpixel(x, yy) = LINE_COLOR;
         }
     } else {
         int32_t s = int32_t((int64_t(x1 - x0) << 20) / (y1 - y0));
         for (int y = y0 < y1 ? y0 : y1, ye = y0 < y1 ? y1 : y0; y <= ye; y++) {
-            int xx = (x0 * (1 << 20) + (y - y0) * s) >> 20;
+            int xx = int((int64_t(x0) * (1 << 20) + int64_t(y - y0) * s) >> 20);
             if (xx >= 0 && xx < columns)
                 *screenpixel(xx, y) = LINE_COLOR;
         }
@@ -177,14 +185,33 @@ void drawimagescaled(int x, int y, const void* pixels, int pitch, int width, int
         return;
     int64_t xa = maxof(0, x), xb = minof(columns, int64_t(x) + int64_t(width) * scale);
     int64_t ya = maxof(0, y), yb = minof(rows, int64_t(y) + int64_t(height) * scale);
+    if (xa >= xb)
+        return;
     const uint8_t* image = static_cast<const uint8_t*>(pixels);
+    // The image column under the first screen column, and how many screen
+    // columns of it are left there: no division per pixel.
+    int64_t firstu = (xa - x) / scale, firstrun = scale - (xa - x) % scale;
+    const uint32_t* copied = nullptr; // a plain copy repeats the row above for the same image row
+    int64_t copiedv = -1;
     for (int64_t sy = ya; sy < yb; sy++) {
-        const uint32_t* source = reinterpret_cast<const uint32_t*>(image + (sy - y) / scale * pitch);
+        int64_t v = (sy - y) / scale;
         uint32_t* out = screenpixel(0, int(sy));
-        for (int64_t sx = xa; sx < xb; sx++) {
-            uint32_t p = source[(sx - x) / scale];
-            out[sx] = colour ? blendpixel(p, colour, out[sx]) : p;
+        if (!colour && v == copiedv) {
+            memcpy(out + xa, copied + xa, size_t(xb - xa) * sizeof *out);
+            continue;
         }
+        const uint32_t* source = reinterpret_cast<const uint32_t*>(image + v * pitch) + firstu;
+        int64_t run = firstrun;
+        for (int64_t sx = xa; sx < xb; sx++) {
+            uint32_t p = *source;
+            out[sx] = colour ? blendpixel(p, colour, out[sx]) : p;
+            if (--run == 0) {
+                run = scale;
+                source++;
+            }
+        }
+        copied = out;
+        copiedv = v;
     }
 }
 

@@ -1,6 +1,6 @@
 // drawhud at the largest screen, in its two common forms (mini-map with
-// counts, health and a full chat; the full map with markers), and the map
-// image rebuild. The game's own models and pictures are used when the baked
+// counts, health and a full chat; the full map with markers) and with every
+// element at once, and the map image rebuild. The game's own models and pictures are used when the baked
 // assets are in the game folder; otherwise stand-ins of the same sizes.
 #include <benchmark/benchmark.h>
 
@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "client/hud/combat.h"
 #include "client/hud/hud.h"
 #include "client/hud/hudchat.h"
 #include "client/hud/hudmap.h"
 #include "client/hud/hudpalette.h"
 #include "client/hud/images.h"
+#include "client/play/keys.h"
 #include "client/session/clientstate.h"
 #include "client/view/models.h"
 #include "mapfixture.h"
@@ -123,6 +125,29 @@ void BM_DrawHudFullMap(benchmark::State& state)
     client.mapview = 0;
 }
 BENCHMARK(BM_DrawHudFullMap)->Unit(benchmark::kMicrosecond);
+
+// The busiest screen in play: the mini-map, a full kill feed, the hit marker,
+// the damage indicator, the scoreboard of 32 players held open and the
+// controls shown.
+void BM_DrawHudEverything(benchmark::State& state)
+{
+    setup();
+    client.mapview = 0;
+    for (int k = 0; k < KILL_FEED_LINES; k++)
+        notekill(1 + 2 * k, 2 + 2 * k);
+    notelocalhit(1);
+    noteshot(1);
+    notedamage();
+    client.combat.helpuntil = client.now + 60;
+    KeyLatch[KEY_TAB] = 1;
+    for (auto _ : state) {
+        drawhud(chooseview());
+        benchmark::DoNotOptimize(screen.data());
+    }
+    KeyLatch[KEY_TAB] = 0;
+    client.combat = CombatFeedback{};
+}
+BENCHMARK(BM_DrawHudEverything)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildMapImage(benchmark::State& state)
 {

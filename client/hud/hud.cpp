@@ -20,19 +20,20 @@ namespace {
 constexpr uint32_t TEAM_TEXT_COLOURS[2] = {0x0000FF, 0x00FF00};
 
 // The palette's top-left corner on the screen, while the block is held.
-int paletteleft() { return xres - PALETTE_IMAGE_SIZE; }
-int palettetop() { return yres - PALETTE_IMAGE_SIZE; }
+int paletteleft() { return xres - PALETTE_IMAGE_SIZE * hudunit(); }
+int palettetop() { return yres - PALETTE_IMAGE_SIZE * hudunit(); }
 
 void drawpalette()
 {
-    drawimageat(paletteimage(), paletteleft(), palettetop(), 0xFFFFFFFFu);
+    int unit = hudunit();
+    drawimageat(paletteimage(), paletteleft(), palettetop(), unit, 0xFFFFFFFFu);
     int index = client.paletteindex;
     if (index < 0 || index >= 64)
         return;
     // The frame blinks: white for the first half of every 512 ms, black after.
     int which = client.clockms % 512 < 255 ? FRAME_WHITE : FRAME_BLACK;
-    drawimageat(frameimage(which), paletteleft() + PALETTE_CELL * (index % 8),
-                palettetop() + PALETTE_CELL * (index / 8), 0xFFFFFFFFu);
+    drawimageat(frameimage(which), paletteleft() + PALETTE_CELL * unit * (index % 8),
+                palettetop() + PALETTE_CELL * unit * (index / 8), unit, 0xFFFFFFFFu);
 }
 
 } // namespace
@@ -54,12 +55,12 @@ void drawcounts(const PlayerState& self)
     default:
         return;
     }
-    int right = xres - 4;
+    int right = xres - 4 * hudunit();
     if (client.tool == TOOL_BLOCK) {
         drawpalette();
-        right = xres - PALETTE_IMAGE_SIZE;
+        right = paletteleft();
     }
-    drawdigits(text, right - digitswidth(text), yres - DIGIT_HEIGHT, 0xFFFFFFFFu);
+    drawdigits(text, right - digitswidth(text), yres - digitsheight(), 0xFFFFFFFFu);
 }
 
 uint32_t healthcolour(int health)
@@ -72,7 +73,7 @@ void drawhealth(const PlayerState& self)
 {
     char text[16];
     snprintf(text, sizeof text, "%d", self.health);
-    drawdigits(text, (xres - digitswidth(text)) / 2, yres - DIGIT_HEIGHT, healthcolour(self.health));
+    drawdigits(text, (xres - digitswidth(text)) / 2, yres - digitsheight(), healthcolour(self.health));
 }
 
 void drawnametag(int slot)
@@ -87,7 +88,7 @@ void drawnametag(int slot)
         char name[sizeof p.name + 1];
         memcpy(name, p.name, sizeof p.name);
         name[sizeof p.name] = 0;
-        drawtext((xres - GLYPH_WIDTH * int(strlen(name))) / 2, yres - yres / 4, TEAM_TEXT_COLOURS[p.team], name);
+        hudtext((xres - hudtextwidth(name)) / 2, yres - yres / 4, TEAM_TEXT_COLOURS[p.team], name);
         return;
     }
 }
@@ -103,6 +104,7 @@ void drawhud(const View& view)
     // A player's own parts only from its eyes: a free camera has the full
     // map, chat, menus and the scoreboard.
     const PlayerState* self = view.slot >= 0 ? &players[view.slot] : nullptr;
+    int own = self && islocal(view.slot) && !client.joining;
     if (self && self->alive && !client.joining) {
         drawfirstperson(*self);
         drawcounts(*self);
@@ -112,16 +114,28 @@ void drawhud(const View& view)
             drawfullmap(view);
         else
             drawminimap(view.slot);
+        if (own) {
+            drawhitmarker();
+            drawdamageindicator(*self);
+        }
     } else if (!self && client.mapview) {
         drawfullmap(view);
     }
+    if (own && !self->alive)
+        drawrespawncountdown();
+    drawkillfeed();
     sethudcamera();
     drawmenus();
+    int unit = hudunit();
     if (client.joining) {
-        drawhelptext();
+        drawhelptext(yres - 80 * unit);
         drawscoreboard();
-    } else if (actionheld(ACTION_SCORES) && !client.chatmode) {
-        drawscoreboard();
+    } else {
+        if (actionheld(ACTION_SCORES) && !client.chatmode)
+            drawscoreboard();
+        // The help key, and the first few seconds of the session's first life.
+        if ((actionheld(ACTION_HELP) && !client.chatmode) || client.now < client.combat.helpuntil)
+            drawhelptext(yres / 2 + 30 * unit);
     }
     drawchat();
     drawwatchhud();

@@ -30,14 +30,15 @@ void addchatline(const char* text, int kind)
 
 void drawchat()
 {
-    int y0 = yres - 100;
+    int unit = hudunit();
+    int y0 = yres - 100 * unit, left = CHAT_LEFT * unit;
     if (client.chatmode)
-        drawtext(CHAT_LEFT, y0, 0xFFFFFF, client.chatinput);
+        hudtext(left, y0, 0xFFFFFF, client.chatinput);
     for (int k = 0; k < CHAT_LINES; k++) {
         ChatLine& line = client.chatlines[k];
         if (line.expiry <= client.now)
             line.text[0] = 0;
         else
-            drawtext(CHAT_LEFT, y0 + 10 * (k + 1), CHAT_COLOURS[line.kind], line.text);
+            hudtext(left, y0 + 10 * unit * (k + 1), CHAT_COLOURS[line.kind], line.text);
     }
 }

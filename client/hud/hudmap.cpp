@@ -76,32 +76,43 @@ void markobject(int index)
     }
 }
 
+// The screen point of map pixel (x, y) of a map view at (left, top): the
+// middle of the pixel's square at the HUD's scale.
+int mapscreen(int origin, int pixel)
+{
+    int unit = hudunit();
+    return origin + pixel * unit + unit / 2;
+}
+
 // Draws a marker icon centred on a screen point.
 void drawmarker(int marker, int x, int y)
 {
     const Image& icon = hudimages.marker[marker];
-    drawimageat(icon, x - icon.width / 2, y - icon.height / 2, 0xFFFFFFFFu);
+    int unit = hudunit();
+    drawimageat(icon, x - icon.width * unit / 2, y - icon.height * unit / 2, unit, 0xFFFFFFFFu);
 }
 
-// The view line: from a screen point along the look direction, 8 pixels per
-// unit of forward, each offset truncated.
+// The view line: from a screen point along the look direction, 8 map pixels
+// per unit of forward, each offset truncated.
 void drawviewline(int x, int y, const float forward[3])
 {
-    drawscreenline(x, y, x + int(8.0f * forward[0]), y + int(8.0f * forward[1]));
+    int unit = hudunit();
+    hudline(x, y, x + int(8.0f * forward[0]) * unit, y + int(8.0f * forward[1]) * unit);
 }
 
 void drawmaparrows(int left, int top, float eyez)
 {
+    int unit = hudunit();
     for (int i = 0; i < FIXED_OBJECTS; i++) {
         if (!objectshown(i))
             continue;
         const Vec3& p = client.objects[i].place.pos;
-        int x = left + int(p.x), y = top + int(p.y);
+        int x = mapscreen(left, int(p.x)) - ARROW_WIDTH * unit / 2, y = mapscreen(top, int(p.y));
         float below = p.z - eyez;
         if (below > ARROW_HEIGHT_GAP)
-            drawimageat(arrowimage(ARROW_LOWER), x - ARROW_WIDTH / 2, y + 4, 0xFFFFFFFFu);
+            drawimageat(arrowimage(ARROW_LOWER), x, y + 4 * unit, unit, 0xFFFFFFFFu);
         else if (-below > ARROW_HEIGHT_GAP)
-            drawimageat(arrowimage(ARROW_HIGHER), x - ARROW_WIDTH / 2, y - 7, 0xFFFFFFFFu);
+            drawimageat(arrowimage(ARROW_HIGHER), x, y - 7 * unit, unit, 0xFFFFFFFFu);
     }
 }
 
@@ -117,18 +128,19 @@ void drawmapplayers(int left, int top, int slot)
         int marker = slot < 0 || p.team == players[slot].team ? MARKER_TEAMMATE : MARKER_ENEMY;
         if (marker == MARKER_ENEMY && !reveal)
             continue;
-        drawmarker(marker, left + int(p.eye[0]), top + int(p.eye[1]));
+        drawmarker(marker, mapscreen(left, int(p.eye[0])), mapscreen(top, int(p.eye[1])));
     }
 }
 
 void drawgridlabels(int cx, int cy)
 {
+    int unit = hudunit();
     char label[2] = {0, 0};
     for (int k = 0; k < 8; k++) {
         label[0] = char('A' + k);
-        drawtext(cx - 227 + 64 * k, cy - 263, 0xFFFFFF, label);
+        hudtext(cx + (64 * k - 227) * unit, cy - 263 * unit, 0xFFFFFF, label);
         label[0] = char('1' + k);
-        drawtext(cx - 263, cy - 227 + 64 * k, 0xFFFFFF, label);
+        hudtext(cx - 263 * unit, cy + (64 * k - 227) * unit, 0xFFFFFF, label);
     }
 }
 
@@ -154,12 +166,13 @@ void drawfullmap(const View& view)
     const Camera& c = view.camera;
     const float* eye = view.slot >= 0 ? players[view.slot].eye : &c.pos.x;
     const float* forward = view.slot >= 0 ? players[view.slot].forward : &c.forward.x;
-    int left = xres / 2 - MAP_IMAGE_SIZE / 2, top = yres / 2 - MAP_IMAGE_SIZE / 2;
-    drawimageat({hudpictures.map, MAP_IMAGE_SIZE, MAP_IMAGE_SIZE}, left, top, 0);
+    int unit = hudunit();
+    int left = xres / 2 - MAP_IMAGE_SIZE / 2 * unit, top = yres / 2 - MAP_IMAGE_SIZE / 2 * unit;
+    drawimageat({hudpictures.map, MAP_IMAGE_SIZE, MAP_IMAGE_SIZE}, left, top, unit, 0);
     drawmaparrows(left, top, eye[2]);
     drawmapplayers(left, top, view.slot);
     drawgridlabels(xres / 2, yres / 2);
-    int x = left + int(eye[0]), y = top + int(eye[1]);
+    int x = mapscreen(left, int(eye[0])), y = mapscreen(top, int(eye[1]));
     drawviewline(x, y, forward);
     drawmarker(MARKER_OWN, x, y);
 }
@@ -170,7 +183,8 @@ void drawminimap(int slot)
     int ex = int(self.eye[0]), ey = int(self.eye[1]);
     int mapx = (ex - MINIMAP_SIZE / 2) & (MAP_IMAGE_SIZE - 1);
     int mapy = (ey - MINIMAP_SIZE / 2) & (MAP_IMAGE_SIZE - 1);
-    int left = xres - MINIMAP_SIZE;
+    int unit = hudunit();
+    int left = xres - MINIMAP_SIZE * unit;
     // The window wraps at the map edges: up to four pieces of the image.
     for (int done_y = 0; done_y < MINIMAP_SIZE;) {
         int sy = (mapy + done_y) & (MAP_IMAGE_SIZE - 1);
@@ -178,13 +192,14 @@ void drawminimap(int slot)
         for (int done_x = 0; done_x < MINIMAP_SIZE;) {
             int sx = (mapx + done_x) & (MAP_IMAGE_SIZE - 1);
             int columns = MAP_IMAGE_SIZE - sx < MINIMAP_SIZE - done_x ? MAP_IMAGE_SIZE - sx : MINIMAP_SIZE - done_x;
-            drawimage(int32_t(left + done_x) << 16, rows, mappixel(sx, sy), MAP_IMAGE_SIZE * 4, columns, 0, 0,
-                      int32_t(done_y) << 16, 65536, 65536, 0);
+            drawimagescaled(left + done_x * unit, done_y * unit, mappixel(sx, sy), MAP_IMAGE_SIZE * 4, columns, rows,
+                            unit, 0);
             done_x += columns;
         }
         done_y += rows;
     }
-    int cx = xres - MINIMAP_SIZE / 2, cy = MINIMAP_SIZE / 2;
+    // The middle of the window is map pixel (ex, ey).
+    int cx = mapscreen(left, MINIMAP_SIZE / 2), cy = mapscreen(0, MINIMAP_SIZE / 2);
     drawviewline(cx, cy, self.forward);
     drawmarker(MARKER_OWN, cx, cy);
     for (int i = 0; i < MAX_PLAYERS; i++) {
@@ -193,6 +208,6 @@ void drawminimap(int slot)
             continue;
         int dx = int(p.eye[0]) - ex, dy = int(p.eye[1]) - ey;
         if (std::abs(dx) <= MINIMAP_SIZE / 2 && std::abs(dy) <= MINIMAP_SIZE / 2)
-            drawmarker(MARKER_TEAMMATE, cx + dx, cy + dy);
+            drawmarker(MARKER_TEAMMATE, cx + dx * unit, cy + dy * unit);
     }
 }

@@ -23,10 +23,11 @@ void drawmenu(const Menu& menu)
 {
     Vec3 x, y, z;
     spinningaxes(client.now, &x, &y, &z);
-    int textx[2] = {xres / 4 - 100, xres - xres / 4 - 100};
+    int unit = hudunit();
+    int textx[2] = {xres / 4 - 100 * unit, xres - xres / 4 - 100 * unit};
     for (int i = 0; i < 2; i++) {
         drawhudmodel(menu.models[i], menu.places[i], x, y, z, nullptr);
-        drawtext(textx[i], yres - yres / 4, 0xFF0000, menu.texts[i]);
+        hudtext(textx[i], yres - yres / 4, 0xFF0000, menu.texts[i]);
     }
 }
 

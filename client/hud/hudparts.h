@@ -33,11 +33,25 @@ Image paletteimage();
 Image frameimage(int which);
 Image arrowimage(int which);
 
-// Draws a DigitFont text with the first glyph's top-left corner at (x, y);
-// anything but a digit shows glyph 10.
+// The scale of every 2D element this frame: hudscale of the screen height
+// and the "hudscale" key. Offsets and sizes of the 800 x 600 layout are
+// multiplied by it; places tied to the screen's edges and centre stay there.
+int hudunit();
+// HUD text at the HUD's scale, ringed in the dark outline so that any team
+// colour reads on any ground.
+void hudtext(int x, int y, uint32_t colour, const char* text);
+// Width of a text drawn by hudtext.
+int hudtextwidth(const char* text);
+// A line at the HUD's scale: hudunit() pixels thick, drawn only when both
+// ends are on the screen.
+void hudline(int x0, int y0, int x1, int y1);
+
+// Draws a DigitFont text at the HUD's scale with the first glyph's top-left
+// corner at (x, y); anything but a digit shows glyph 10.
 void drawdigits(const char* text, int x, int y, uint32_t colour);
-// Screen width in pixels of a DigitFont text.
+// Screen width and height in pixels of a DigitFont text at the HUD's scale.
 int digitswidth(const char* text);
+int digitsheight();
 
 // The HUD camera: 0.1 behind the origin, looking along +z, y down.
 void sethudcamera();
@@ -59,6 +73,13 @@ void drawminimap(int slot);
 // camera's (every living player, nothing hidden).
 void drawfullmap(const View& view);
 void drawmenus();
-void drawhelptext();
+// The controls, their first line's top at y.
+void drawhelptext(int y);
 void drawscoreboard();
 void drawchat();
+// Combat feedback: the hit marker and damage indicator of the viewed local
+// player, the kill feed, and the wait for a new life.
+void drawhitmarker();
+void drawdamageindicator(const PlayerState& self);
+void drawkillfeed();
+void drawrespawncountdown();

@@ -8,6 +8,7 @@
 #include "render/draw2d.h"
 #include "render/kv6.h"
 #include "render/render.h"
+#include "simulation/grenade.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
 #include "world/voxelmap.h"
@@ -19,6 +20,8 @@ constexpr int SIGHT_WIDTH = 800, SIGHT_HEIGHT = 600;
 // Shade of the held tool when no floor colour is under the camera (inside
 // solid or hidden voxels): the full, neutral light.
 constexpr int DEFAULT_LIGHT = 127;
+// How far the hand holding a cooked grenade rises each second of the fuse.
+constexpr float COOKED_RISE = 0.005f;
 
 struct ToolBarEntry {
     int tool;
@@ -64,7 +67,8 @@ void drawcentred(const Image& image, int32_t xscale, int32_t yscale)
 void drawsight(const PlayerState& self)
 {
     if (!client.aiming) {
-        drawcentred(hudimages.crosshair, 65536, 65536);
+        int32_t scale = int32_t(hudunit()) << 16;
+        drawcentred(hudimages.crosshair, scale, scale);
         return;
     }
     // Right after a shot the sight jumps to 1.25 and settles back to 1 by the next.
@@ -177,8 +181,10 @@ void drawheldtool(const PlayerState& self, Vec3 base)
         break;
     case TOOL_GRENADE:
         if (t != 0) {
-            // The hand rises while the fuse burns.
-            float rise = (now + 3 - t) * 0.125f;
+            // The hand rises while the fuse burns, slowly enough that the
+            // grenade stays in view until it is thrown or goes off.
+            float burnt = now + GRENADE_FUSE - t;
+            float rise = (burnt < 0 ? 0 : burnt > GRENADE_FUSE ? GRENADE_FUSE : burnt) * COOKED_RISE;
             pos.x += rise;
             pos.y -= rise;
         }

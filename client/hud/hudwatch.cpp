@@ -98,7 +98,7 @@ void drawcamera(int scale)
 void drawmap()
 {
     int left = xres / 2 - MAP_IMAGE_SIZE / 2, top = yres / 2 - MAP_IMAGE_SIZE / 2;
-    drawimageat({hudpictures.map, MAP_IMAGE_SIZE, MAP_IMAGE_SIZE}, left, top, 0);
+    drawimageat({hudpictures.map, MAP_IMAGE_SIZE, MAP_IMAGE_SIZE}, left, top, 1, 0);
     const Image& marker = hudimages.marker[MARKER_OWN];
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& p = players[i];
@@ -107,7 +107,8 @@ void drawmap()
         int x = left + int(p.eye[0]), y = top + int(p.eye[1]);
         if (i == watchhud.followed)
             drawscreenline(x, y, x + int(8.0f * p.forward[0]), y + int(8.0f * p.forward[1]));
-        drawimageat(marker, x - marker.width / 2, y - marker.height / 2, i == watchhud.followed ? 0 : TEAM_TINT[p.team]);
+        drawimageat(marker, x - marker.width / 2, y - marker.height / 2, 1,
+                    i == watchhud.followed ? 0 : TEAM_TINT[p.team]);
     }
 }
 

@@ -62,10 +62,7 @@ void freeimages()
         freeimage(s);
 }
 
-void drawimageat(const Image& image, int x, int y, uint32_t colour)
+void drawimageat(const Image& image, int x, int y, int scale, uint32_t colour)
 {
-    if (!image.pixels)
-        return;
-    drawimage(int32_t(x) << 16, image.height, image.pixels, image.width * 4, image.width, 0, 0, int32_t(y) << 16,
-              65536, 65536, colour);
+    drawimagescaled(x, y, image.pixels, image.width * 4, image.width, image.height, scale, colour);
 }

@@ -23,6 +23,7 @@ extern HudImages hudimages;
 void loadimages();
 void freeimages();
 
-// Draws an image with its top-left corner on a screen pixel; colour as drawimage.
-// An absent image draws nothing.
-void drawimageat(const Image& image, int x, int y, uint32_t colour);
+// Draws an image with its top-left corner on a screen pixel, each of its
+// pixels a scale x scale square; colour as drawimage. An absent image draws
+// nothing.
+void drawimageat(const Image& image, int x, int y, int scale, uint32_t colour);

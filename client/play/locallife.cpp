@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "client/hud/combat.h"
 #include "client/hud/hudchat.h"
 #include "client/hud/hudpalette.h"
 #include "client/play/localplayer.h"
@@ -14,7 +15,7 @@
 #include "simulation/weapons.h"
 #include "world/voxelmap.h"
 
-void killlocalplayer(int killer)
+void killlocalplayer(int killer, int cause)
 {
     PlayerState* p = localstate();
     if (!p)
@@ -31,8 +32,7 @@ void killlocalplayer(int killer)
     Vec3 axis = randomaxis();
     client.tumbleaxis = axis;
     char line[CHAT_LINE_BYTES];
-    const char* name = killer >= 0 && killer < MAX_PLAYERS ? players[killer].name : "";
-    std::snprintf(line, sizeof line, "You've been killed by %s", name);
+    deathline(line, sizeof line, killer, cause);
     addchatline(line, 4);
     client.tumbling = 1;
     playsound2d("wav/death.wav", -400);

@@ -1,6 +1,7 @@
 // The team and weapon menus: choosing both while joining, changing either later.
 #include "client/play/menus.h"
 
+#include "client/hud/combat.h"
 #include "client/play/bindings.h"
 #include "client/play/keys.h"
 #include "client/play/localplayer.h"
@@ -50,6 +51,7 @@ void teammenu(PlayerState& p)
         client.weaponmenu = 1;
     } else {
         sendsetupchange(0, team);
+        notesetupchange(0);
     }
 }
 
@@ -60,10 +62,12 @@ void weaponmenu(PlayerState& p)
         return;
     client.weaponmenu = 0;
     p.weapon = weapon;
-    if (client.joining)
+    if (client.joining) {
         sendjoin(p.team, weapon, client.name);
-    else
+    } else {
         sendsetupchange(1, weapon);
+        notesetupchange(1);
+    }
 }
 
 } // namespace

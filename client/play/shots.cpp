@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "client/hud/combat.h"
 #include "client/play/localplayer.h"
 #include "client/play/outgoing.h"
 #include "client/play/toolactions.h"
@@ -137,6 +138,7 @@ void fireshot(int h)
 {
     PlayerState& p = players[h];
     int local = islocal(h);
+    noteshot(h);
     float d[3] = {p.forward[0], p.forward[1], p.forward[2]};
     const char* sound = weaponsoundname(weaponvalue(p.weapon, WEAPON_FIRE_SOUND));
     if (local) {
@@ -161,8 +163,10 @@ void fireshot(int h)
         playsound3d("wav/hitplayer.wav", 0, &target.at.x);
         spawnparticles(target.at, 0.25f, BLOOD_COLOR, 4);
         flight = playerdistance;
-        if (local)
+        if (local) {
             sendhit(target.kind, target.slot);
+            notelocalhit(target.slot);
+        }
     } else if (wall.slot) {
         playsound3d("wav/hitground.wav", 0, &face.x);
         spawnparticles(face, 0.25f, *wall.slot, 4);

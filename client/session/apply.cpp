@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/hud/combat.h"
 #include "client/hud/hudchat.h"
 #include "client/hud/hudmap.h"
 #include "client/play/locallife.h"
@@ -151,8 +152,10 @@ void health(const uint8_t* bytes, size_t length)
     if (!decodehealth(bytes, length, &m) || m.health > FULL_HEALTH || !me)
         return;
     me->health = m.health;
-    if (m.fromplayer)
+    if (m.fromplayer) {
         playsound2d("wav/hitplayer.wav", -500);
+        notedamage();
+    }
 }
 
 void grenade(const uint8_t* bytes, size_t length)
@@ -185,8 +188,10 @@ void blockcolor(const uint8_t* bytes, size_t length)
 void weaponchange(const uint8_t* bytes, size_t length)
 {
     WeaponChangeMessage m;
-    if (decodeweaponchange(bytes, length, &m))
-        applyweaponchange(m);
+    if (!decodeweaponchange(bytes, length, &m) || m.weapon >= WEAPON_COUNT)
+        return;
+    applyweaponchange(m);
+    noteweaponchange(m.slot);
 }
 
 void intelpickup(const ObjectiveMessage& m)
@@ -289,8 +294,10 @@ void spawn(const uint8_t* bytes, size_t length)
         playerinit(m.slot, TOOL_GUN, m.weapon, team, 0, SPAWN_BLOCK_COLOR, m.name);
     } else if (p.team != team) {
         playersetteammodels(m.slot, team);
+        noteteamchange(m.slot);
     }
     if (islocal(m.slot)) {
+        notelocalspawn();
         playsound2d("wav/switch.wav", -300);
         resettools();
     }
@@ -357,9 +364,10 @@ void kill(const uint8_t* bytes, size_t length)
         return;
     int v = m.victim, k = m.killer;
     PlayerState& victim = players[v];
+    int cause = notekill(v, k);
     if (k < 0) {
         if (islocal(v) && victim.alive)
-            killlocalplayer(v);
+            killlocalplayer(v, cause);
         else
             victim.alive = 0;
         return;
@@ -371,7 +379,7 @@ void kill(const uint8_t* bytes, size_t length)
         chatline(CHAT_KIND_SYSTEM, "%s teamkilled %s", killer.name, victim.name);
     if (islocal(v)) {
         if (victim.alive)
-            killlocalplayer(k);
+            killlocalplayer(k, cause);
         playsound2d("wav/hitplayer.wav", 0);
         return;
     }

@@ -4,6 +4,7 @@
 // client's frame loop touches them.
 #include <cstdint>
 
+#include "client/hud/combat.h"
 #include "net/protocol.h"
 #include "render/kv6.h"
 
@@ -84,6 +85,7 @@ struct ClientState {
     Particle particles[MAX_PARTICLES];
     int particlestart, particlecount;
     int previousbuttons; // mouse buttons of the previous frame
+    CombatFeedback combat; // what the HUD shows of hits and kills
 
     // Start-up and the connection phase.
     char name[16]; // the local player's name (config key "name")

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "client/hud/combat.h"
 #include "client/play/localplayer.h"
 #include "client/session/clientstate.h"
 #include "client/view/models.h"
@@ -36,6 +37,7 @@ void explode(const WorldObject& o)
 {
     int water = std::floor(o.place.pos.z) >= 63;
     playsound3d(water ? "wav/waterexplode.wav" : "wav/explode.wav", 0, &o.place.pos.x);
+    noteexplosion(o.kind, &o.place.pos.x);
     explosionparticles(o.place.pos, water);
     const PlayerState* me = localstate();
     if (!me || !me->alive)

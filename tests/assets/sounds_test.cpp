@@ -11,11 +11,12 @@
 
 namespace {
 
-const char* const SOUNDS[] = {"bounce",    "build",     "chat",      "death",     "debris",       "explode",
-                              "fallhurt",  "footstep1", "footstep2", "footstep3", "footstep4",    "gunreload",
-                              "hitground", "hitplayer", "intro",     "jump",      "land",         "pickup",
-                              "pin",       "semishoot", "smgshoot",  "switch",    "wade1",        "wade2",
-                              "wade3",     "wade4",     "waterexplode", "waterjump", "waterland", "woosh"};
+const char* const SOUNDS[] = {"bounce",    "build",     "chat",      "death",     "debris",    "explode",
+                              "fallhurt",  "footstep1", "footstep2", "footstep3", "footstep4", "gunreload",
+                              "hitground", "hitmark",   "hitplayer", "intro",     "jump",      "land",
+                              "pickup",    "pin",       "semishoot", "smgshoot",  "switch",    "wade1",
+                              "wade2",     "wade3",     "wade4",     "waterexplode", "waterjump", "waterland",
+                              "woosh"};
 
 struct Sound {
     WavSound format{};

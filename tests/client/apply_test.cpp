@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/hud/combat.h"
 #include "client/session/apply.h"
 #include "client/session/clientstate.h"
 #include "client/view/models.h"
@@ -525,8 +526,80 @@ TEST_F(Apply, AFallOfTheLocalPlayerKillsIt)
 {
     apply(kill(ME, -1));
     EXPECT_EQ(players[ME].alive, 0);
-    EXPECT_EQ(line(), "You've been killed by Me");
+    EXPECT_EQ(line(), "You fell to your death");
     EXPECT_EQ(soundcount("wav/hitplayer.wav"), 0);
+}
+
+// The kill message names only the victim and the killer (or none); the feed
+// reads the cause from what the client saw around it, and the local
+// player's own team or weapon change reads as such.
+TEST_F(Apply, KillFeedCausesAndTheLocalDeathLine)
+{
+    const Bytes none;
+    struct Case {
+        const char* what;
+        Bytes before; // a message the kill follows
+        int setupchange; // the local player asked for: -1 nothing, 0 team, 1 weapon
+        int victim, killer;
+        Bytes after; // a message that follows the kill
+        int cause;
+        const char *killername, *victimname, *deathline;
+    };
+    const Case cases[] = {
+        {"rifle", none, -1, GUS, ME, none, CAUSE_RIFLE, "Me", "Gus", nullptr},
+        {"submachine gun", none, -1, ME, GUS, none, CAUSE_SMG, "Gus", "Me", "You've been killed by Gus"},
+        {"grenade about to go off", encoded(encodegrenade, GrenadeMessage{GUS, 0.2f}), -1, BOB, GUS, none,
+         CAUSE_GRENADE, "Gus", "Bob", nullptr},
+        {"grenade long to go", encoded(encodegrenade, GrenadeMessage{GUS, 2.5f}), -1, BOB, GUS, none, CAUSE_SMG,
+         "Gus", "Bob", nullptr},
+        {"own grenade", encoded(encodegrenade, GrenadeMessage{BOB, 0.1f}), -1, BOB, BOB, none, CAUSE_GRENADE, "",
+         "Bob", nullptr},
+        {"fall", none, -1, BOB, -1, none, CAUSE_FALL, "", "Bob", nullptr},
+        {"own fall", none, -1, ME, -1, none, CAUSE_FALL, "", "Me", "You fell to your death"},
+        {"own team change", none, 0, ME, -1, none, CAUSE_TEAM_CHANGE, "", "Me", "You changed team"},
+        {"own weapon change", none, 1, ME, -1, encoded(encodeweaponchange, WeaponChangeMessage{ME, WEAPON_SMG}),
+         CAUSE_WEAPON_CHANGE, "", "Me", "You changed weapon"},
+        {"weapon change", none, -1, GUS, -1, encoded(encodeweaponchange, WeaponChangeMessage{GUS, WEAPON_SEMI}),
+         CAUSE_WEAPON_CHANGE, "", "Gus", nullptr},
+        {"team change, seen at the next spawn", none, -1, GUS, -1, spawn(GUS, 100, 200, WEAPON_SMG),
+         CAUSE_TEAM_CHANGE, "", "Gus", nullptr},
+        {"a spawn on the same team", none, -1, GUS, -1, spawn(GUS, 300, 200, WEAPON_SMG), CAUSE_FALL, "", "Gus",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (!c.before.empty())
+            apply(c.before);
+        if (c.setupchange >= 0)
+            notesetupchange(c.setupchange);
+        apply(kill(c.victim, c.killer));
+        client.now += 0.1f;
+        if (!c.after.empty())
+            apply(c.after);
+        const KillFeedLine& feed = client.combat.feed[0];
+        EXPECT_EQ(feed.cause, c.cause) << c.what;
+        EXPECT_STREQ(feed.killer, c.killername) << c.what;
+        EXPECT_STREQ(feed.victim, c.victimname) << c.what;
+        EXPECT_EQ(feed.victimteam, c.victim == GUS ? 1 : 0) << c.what;
+        if (c.deathline)
+            EXPECT_EQ(line(), c.deathline) << c.what;
+        else
+            EXPECT_EQ(line().find("You've been killed"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(Apply, KillFeedKeepsTheLastFive)
+{
+    const int victims[] = {BOB, GUS, BOB, GUS, BOB, GUS, BOB};
+    for (int i = 0; i < 7; i++) {
+        players[BOB].alive = players[GUS].alive = 1;
+        apply(kill(victims[i], i % 2 ? ME : -1));
+    }
+    for (int k = 0; k < KILL_FEED_LINES; k++) {
+        int i = 6 - k;
+        EXPECT_STREQ(client.combat.feed[k].victim, players[victims[i]].name) << k;
+        EXPECT_EQ(client.combat.feed[k].cause, i % 2 ? CAUSE_RIFLE : CAUSE_FALL) << k;
+    }
 }
 
 TEST_F(Apply, ChatKindsFollowTheModeAndTheSendersTeam)

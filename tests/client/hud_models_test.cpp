@@ -9,6 +9,7 @@
 #include "client/view/models.h"
 #include "hudscreen.h"
 #include "platform/input.h"
+#include "render/draw2d.h"
 #include "render/kv6.h"
 #include "render/render.h"
 #include "simulation/weapons.h"
@@ -60,12 +61,13 @@ protected:
     struct Box {
         int x0, y0, x1, y1, pixels;
     };
-    // Differences within [left, width) x [top, height).
-    Box differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left, int top) const
+    // Differences within [left, right) x [top, height); right 0 is the screen's width.
+    Box differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int left, int top,
+                    int right = 0) const
     {
         Box box{width, height, 0, 0, 0};
         for (int y = top; y < height; y++)
-            for (int x = left; x < width; x++)
+            for (int x = left; x < (right ? right : width); x++)
                 if (a[size_t(y * width + x)] != b[size_t(y * width + x)]) {
                     box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x + 1);
                     box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y + 1);
@@ -83,6 +85,14 @@ protected:
         models[slot] = kept;
         return differences(with, without, left, top);
     }
+    // Takes a model out of the picture, and puts it back.
+    static KV6Model* models_of(int slot)
+    {
+        KV6Model* kept = models[slot];
+        models[slot] = nullptr;
+        return kept;
+    }
+    static void restore(int slot, KV6Model* model) { models[slot] = model; }
     static bool inside(const Box& b, int x0, int y0, int x1, int y1)
     {
         return b.pixels > 0 && b.x0 >= x0 && b.y0 >= y0 && b.x1 <= x1 && b.y1 <= y1;
@@ -223,6 +233,81 @@ TEST_F(HudModels, MenuModelsLeftAndRight)
     client.tool = TOOL_SPADE; // the held gun stays out of the picture
     EXPECT_TRUE(inside(drawnby(MODEL_SEMI), 0, 300, 400, 600));
     EXPECT_TRUE(inside(drawnby(MODEL_SMG), 400, 300, 800, 600));
+}
+
+// While joining, the scoreboard of a full server keeps clear of the menus:
+// no row or team score touches a flag or a gun of the menu, a menu text or
+// the help text, at every size.
+TEST_F(HudModels, FullScoreboardKeepsClearOfTheMenusAndTheHelp)
+{
+    const int sizes[][2] = {{800, 600}, {1920, 1080}, {3840, 2160}};
+    for (int menu = 0; menu < 2; menu++)
+        for (const auto& size : sizes) {
+            usescreen(size[0], size[1]);
+            int unit = hudscale(height, 0);
+            client.joining = 1;
+            client.teammenu = menu == 0;
+            client.weaponmenu = menu == 1;
+            players[0].alive = 0;
+            players[0].team = -1;
+            client.tool = TOOL_SPADE;
+            int left = menu ? MODEL_SEMI : MODEL_TEAM_B, right = menu ? MODEL_SMG : MODEL_TEAM_G;
+            for (int i = 1; i < 32; i++)
+                addplayer(i, i % 2, 100, 100, i == 1 ? "FifteenLetters1" : "player");
+            client.scores[0] = 10;
+            Box models[2] = {drawnby(left), drawnby(right)};
+            // The board alone: the team colours of its texts and digits.
+            KV6Model* kept[2] = {models_of(left), models_of(right)};
+            std::vector<uint32_t> board = picture();
+            restore(left, kept[0]), restore(right, kept[1]);
+            Box box{width, height, 0, 0, 0};
+            for (int y = 0; y < height; y++)
+                for (int x = 0; x < width; x++) {
+                    uint32_t c = board[size_t(y * width + x)];
+                    if (c == 0x0000FF || c == 0x00FF00) {
+                        box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x + 1);
+                        box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y + 1);
+                        box.pixels++;
+                    }
+                }
+            for (int i = 1; i < 32; i++)
+                players[i].connected = 0;
+            client.scores[0] = 0;
+            auto apart = [](const Box& a, const Box& b) {
+                return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+            };
+            auto show = [](const Box& b) {
+                return std::to_string(b.x0) + "," + std::to_string(b.y0) + " " + std::to_string(b.x1) + "," +
+                       std::to_string(b.y1);
+            };
+            std::string at = std::to_string(width) + "x" + std::to_string(height) + (menu ? " weapons" : " teams");
+            ASSERT_GT(box.pixels, 31 * 20) << at;
+            for (const Box& model : models)
+                EXPECT_TRUE(apart(box, model)) << at << ": board " << show(box) << ", model " << show(model);
+            // The menu texts (37 characters at most) and the help text, with their outlines.
+            int texty = height - height / 4 - unit, textx[2] = {width / 4 - 100 * unit, width - width / 4 - 100 * unit};
+            for (int x : textx) {
+                Box text{x - unit, texty, x + (37 * 6 + 1) * unit, texty + 10 * unit, 1};
+                EXPECT_TRUE(apart(box, text)) << at << ": board " << show(box) << ", menu text " << show(text);
+            }
+            Box help{width / 2 - 130 * unit, height - 81 * unit, width / 2 + 160 * unit, height, 1};
+            EXPECT_TRUE(apart(box, help)) << at << ": board " << show(box) << ", help " << show(help);
+        }
+}
+
+// A cooked grenade rises in the hand while its fuse burns and stays in view
+// to the last moment.
+TEST_F(HudModels, CookedGrenadeStaysInView)
+{
+    client.tool = TOOL_GRENADE;
+    for (float left : {3.0f, 1.5f, 0.05f}) {
+        players[0].toolbusyuntil = client.now + left;
+        Box grenade = drawnby(MODEL_GRENADE);
+        // Off the right edge, clear of the crosshair; the hand's rest is on the bottom edge.
+        EXPECT_TRUE(inside(grenade, 400, 300, 799, 600))
+            << left << " s left: " << grenade.x0 << "," << grenade.y0 << " " << grenade.x1 << "," << grenade.y1;
+        EXPECT_GT(grenade.pixels, 200) << left;
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "client/hud/hud.h"
 #include "client/hud/hudparts.h"
+#include "client/play/bindings.h"
+#include "client/play/keynames.h"
 #include "client/play/keys.h"
 #include "hudscreen.h"
 #include "platform/input.h"
@@ -122,23 +124,34 @@ TEST_F(HudText, MenusShowTheirChoices)
 
 TEST_F(HudText, JoiningShowsHelpAndScoresButNoPlayerLayer)
 {
+    // The controls with the keys bound now: the defaults, then one rebound.
     const char* lines[] = {
         "Controls...",
         "Change Team: COMMA  Change Weapon: PERIOD",
-        "Movement: W,S,A,D  Jump: SPACE  Crouch: CTRL",
-        "Walk: SHIFT  Fire: L.MOUSE  Gunsight: R.MOUSE",
+        "Movement: W,S,A,D  Jump: SPACE  Crouch: LCTRL",
+        "Walk: LSHIFT  Fire: MOUSE1  Gunsight: MOUSE2",
         "Reload: R  Scores: TAB  Allchat: T  Teamchat: Y",
-        "Color Select: ARROWS  Color Sample: R.MOUSE",
-        "Weapons: 1-5 or MOUSEWHEEL  Map: M  Quit: ESC",
+        "Color Select: UP,DOWN,LEFT,RIGHT  Color Sample: MOUSE2",
+        "Tools: 1,2,3,4,5 or WHEELUP/WHEELDOWN",
+        "Map: M  Options: O  Quit: ESCAPE  These controls: H",
     };
     client.joining = 1;
     client.teammenu = 1;
     players[0].alive = 0;
     players[0].team = -1;
     draw();
-    for (int i = 0; i < 7; i++)
+    for (int i = 0; i < 8; i++)
         EXPECT_TRUE(textat(400 - 129, 600 - 80 + 10 * i, lines[i], 0xFFFFFF)) << lines[i];
-    EXPECT_EQ(digitsat(200 - 48, 600 / 8, 4), "0-10");
+    bindaction(ACTION_JUMP, inputofname("X"));
+    draw();
+    resetbindings();
+    EXPECT_TRUE(textat(400 - 129, 600 - 80 + 20, "Movement: W,S,A,D  Jump: X  Crouch: LCTRL", 0xFFFFFF));
+    // With the team menu open the board runs down the middle, clear of the flags.
+    EXPECT_EQ(digitsat(400 - 48, 600 / 8, 4), "0-10");
+    // No one in Blue: Green's score follows, then the joining player, not yet on a team.
+    EXPECT_EQ(digitsat(400 - 48, 600 / 8 + 36 + 6, 4), "0-10");
+    EXPECT_TRUE(textat(400 - 9 - 57, 600 / 8 + 36 + 6 + 36, "0", 0x00FF00));
+    EXPECT_TRUE(textat(400 - 9 - 39, 600 / 8 + 36 + 6 + 36, "Self", 0x00FF00));
     EXPECT_EQ(count(392, 292, 408, 308, CROSSHAIR_COLOUR), 0);
     // Alive but still joining: still no crosshair, counts or mini-map.
     players[0].alive = 1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "client/hud/hud.h"
 #include "client/hud/hudpalette.h"
 #include "client/hud/images.h"
 #include "client/view/models.h"
@@ -109,6 +110,18 @@ void HudScreen::usescreen(int w, int h)
     clearscreen();
 }
 
+int HudScreen::usescaledscreen(const int size[2])
+{
+    usescreen(size[0], size[1]);
+    return hudscale(height, 0);
+}
+
+void HudScreen::drawframe()
+{
+    clearscreen();
+    drawhud(chooseview());
+}
+
 void HudScreen::clearscreen()
 {
     // The depth a frame's world leaves where nothing is near: models in front
@@ -145,30 +158,64 @@ std::string HudScreen::savepicture(const std::string& name) const
     return path;
 }
 
-std::string HudScreen::digitsat(int x, int y, int n) const
+std::string HudScreen::digitsat(int x, int y, int n, int s) const
 {
     std::string text;
     for (int i = 0; i < n; i++) {
-        int left = x + DIGIT_W * i;
+        int left = x + DIGIT_W * s * i;
         char c = '?';
-        if (at(left, y) != BACKGROUND && at(left + DIGIT_W - 1, y + DIGIT_H - 1) != BACKGROUND)
+        // The corner marks fill the first and last squares of the glyph.
+        if (at(left, y) != BACKGROUND && at(left + s - 1, y + s - 1) != BACKGROUND &&
+            at(left + DIGIT_W * s - 1, y + DIGIT_H * s - 1) != BACKGROUND)
             for (int g = 0; g < GLYPHS; g++)
-                if (at(left + 1 + 2 * g, y + 16) != BACKGROUND)
+                if (at(left + (1 + 2 * g) * s, y + 16 * s) != BACKGROUND)
                     c = g < 10 ? char('0' + g) : '-';
         text += c;
     }
     return text;
 }
 
-bool HudScreen::textat(int x, int y, const char* text, uint32_t colour) const
+namespace {
+
+// The font's pixel (column, row) of a text, both in font pixels.
+bool fontpixel(const char* text, int column, int row)
 {
-    for (int i = 0; text[i]; i++) {
-        const unsigned char* glyph = fontglyphs + GLYPH_WIDTH * static_cast<unsigned char>(text[i]);
-        for (int k = 0; k < GLYPH_WIDTH; k++)
-            for (int n = 0; n < GLYPH_HEIGHT; n++)
-                if ((glyph[k] >> n & 1) && at(x + GLYPH_WIDTH * i + k, y + n) != colour)
-                    return false;
-    }
+    int n = int(strlen(text));
+    if (column < 0 || row < 0 || row >= GLYPH_HEIGHT || column >= GLYPH_WIDTH * n)
+        return false;
+    const unsigned char* glyph = fontglyphs + GLYPH_WIDTH * static_cast<unsigned char>(text[column / GLYPH_WIDTH]);
+    return glyph[column % GLYPH_WIDTH] >> row & 1;
+}
+
+} // namespace
+
+bool HudScreen::textat(int x, int y, const char* text, uint32_t colour, int s) const
+{
+    int n = int(strlen(text));
+    for (int py = 0; py < GLYPH_HEIGHT * s; py++)
+        for (int px = 0; px < GLYPH_WIDTH * n * s; px++)
+            if (fontpixel(text, px / s, py / s) && at(x + px, y + py) != colour)
+                return false;
+    return true;
+}
+
+bool HudScreen::outlinedtextat(int x, int y, const char* text, uint32_t colour, int s) const
+{
+    if (!textat(x, y, text, colour, s))
+        return false;
+    int n = int(strlen(text));
+    auto textpixel = [&](int px, int py) { return px >= 0 && py >= 0 && fontpixel(text, px / s, py / s); };
+    for (int py = -s; py < (GLYPH_HEIGHT + 1) * s; py++)
+        for (int px = -s; px < (GLYPH_WIDTH * n + 1) * s; px++) {
+            if (textpixel(px, py) || x + px < 0 || y + py < 0 || x + px >= width || y + py >= height)
+                continue;
+            bool near = false;
+            for (int dy = -s; dy <= s && !near; dy++)
+                for (int dx = -s; dx <= s && !near; dx++)
+                    near = textpixel(px + dx, py + dy);
+            if (near && at(x + px, y + py) != TEXT_OUTLINE)
+                return false;
+        }
     return true;
 }
 

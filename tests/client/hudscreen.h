@@ -27,6 +27,10 @@ protected:
 
     // Binds a screen of the given size, filled with BACKGROUND.
     void usescreen(int width, int height);
+    // The same for {width, height}; answers the HUD's automatic scale there.
+    int usescaledscreen(const int size[2]);
+    // A fresh frame of the whole HUD.
+    void drawframe();
     void clearscreen();
     uint32_t at(int x, int y) const; // low 24 bits
     // 1 while every guard pixel around the screen is untouched.
@@ -36,10 +40,14 @@ protected:
 
     // The DigitFont text whose first glyph's top-left corner is (x, y), read
     // back from the stand-in font's marks: digits, '-' for glyph 10, '?' for
-    // a cell that shows no glyph.
-    std::string digitsat(int x, int y, int count) const;
-    // 1 when every pixel the 6 x 8 font sets for text at (x, y) has colour.
-    bool textat(int x, int y, const char* text, uint32_t colour) const;
+    // a cell that shows no glyph. Glyphs drawn at scale.
+    std::string digitsat(int x, int y, int count, int scale = 1) const;
+    // 1 when every pixel the 6 x 8 font sets for text at (x, y), drawn at
+    // scale, has colour.
+    bool textat(int x, int y, const char* text, uint32_t colour, int scale = 1) const;
+    // textat, and every pixel within scale pixels of the text (across, along
+    // or diagonally) that is not text itself is the dark outline.
+    bool outlinedtextat(int x, int y, const char* text, uint32_t colour, int scale) const;
     // Pixels of colour in the rectangle [x0, x1) x [y0, y1).
     int count(int x0, int y0, int x1, int y1, uint32_t colour) const;
 

@@ -279,7 +279,7 @@ TEST_F(SoundCues, LocalControls)
         return std::vector<Cue>{};
     });
     expect("the local death", [] {
-        killlocalplayer(FOE);
+        killlocalplayer(FOE, CAUSE_RIFLE);
         return std::vector<Cue>{flat("wav/death.wav", -400)};
     });
 }

@@ -341,7 +341,7 @@ TEST_F(ToolTest, DyingWithAPulledGrenadeDropsIt)
     players[5].connected = 1;
     std::snprintf(players[5].name, sizeof players[5].name, "%s", "killer");
     settime(client.now + 0.5f);
-    killlocalplayer(5);
+    killlocalplayer(5, CAUSE_RIFLE);
     auto grenades = sentof(MSG_GRENADE);
     ASSERT_EQ(grenades.size(), 1u);
     GrenadeMessage m;

@@ -156,6 +156,16 @@ Samples hitplayer()
     return s;
 }
 
+Samples hitmark()
+{
+    // A hit confirmed to the shooter: a short, bright double tick that reads
+    // over the gunfire.
+    Samples s = note(0.05f, 1760, 0.012f);
+    mix(s, click(105, 5200), 0.6f);
+    mix(s, note(0.06f, 2637, 0.014f), 0.8f, 0.035f);
+    return s;
+}
+
 Samples intro()
 {
     // A rising arpeggio and a held top note.
@@ -265,7 +275,8 @@ const SoundRecipe SOUND_RECIPES[] = {
     {"death", death},         {"debris", debris},     {"explode", explode},
     {"fallhurt", fallhurt},   {"footstep1", footstep1}, {"footstep2", footstep2},
     {"footstep3", footstep3}, {"footstep4", footstep4}, {"gunreload", gunreload},
-    {"hitground", hitground}, {"hitplayer", hitplayer}, {"intro", intro},
+    {"hitground", hitground}, {"hitmark", hitmark},   {"hitplayer", hitplayer},
+    {"intro", intro},
     {"jump", jump},           {"land", land},         {"pickup", pickup},
     {"pin", pin},             {"semishoot", semishoot}, {"smgshoot", smgshoot},
     {"switch", toolswitch},   {"wade1", wade1},       {"wade2", wade2},
