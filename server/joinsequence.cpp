@@ -37,7 +37,7 @@ GameStateMessage joingamestate(int slot)
 int sendjoinsequence(int slot)
 {
     NetPeer* peer = players[slot].peer;
-    if (sendmap(&server.game, peer) != 0)
+    if (sendmap(peer) != 0)
         return -1;
     static PlayerRecordMessage records[MAX_PLAYERS];
     int count = collectplayerrecords(players, slot, records);

@@ -96,7 +96,7 @@ struct JoinServer {
             PlayerRecordMessage records[MAX_PLAYERS];
             GameStateMessage own = state;
             own.ownslot = slot;
-            if (sendmap(server, e.peer) != 0)
+            if (sendmap(e.peer) != 0)
                 return 11;
             if (beforestate)
                 beforestate(e.peer);
@@ -349,7 +349,7 @@ TEST(Join, DownloadRefusesADamagedOrOversizedMapAndHonoursEsc)
         {}, DOWNLOAD_OVERFLOW_TEXT);
     // Esc is noticed at the first event.
     loadflatmap(40);
-    expectdownloadfails([](NetHost* host, ENetPeer* peer) { return sendmap(host, peer) | sendgamestateonly(peer); },
+    expectdownloadfails([](NetHost*, ENetPeer* peer) { return sendmap(peer) | sendgamestateonly(peer); },
                         {nullptr, escapeheld}, DOWNLOAD_QUIT_TEXT);
 }
 
@@ -383,7 +383,7 @@ TEST(Join, SendMapRefusesARowLongerThanTheStagingBuffer)
     makeserverhost(&server, 1);
     ENetPeer* peer;
     ASSERT_TRUE(connectpair(&server, &client, 0, &peer));
-    EXPECT_EQ(sendmap(&server, peer), -1);
+    EXPECT_EQ(sendmap(peer), -1);
     int rows = 0;
     auto onevent = [&](NetHost*, ENetEvent& e) {
         if (e.type == ENET_EVENT_TYPE_RECEIVE) {
