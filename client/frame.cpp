@@ -10,17 +10,14 @@
 #include "client/play/control.h"
 #include "client/play/localplayer.h"
 #include "client/play/playerupdate.h"
-#include "client/session/apply.h"
 #include "client/session/clientstate.h"
-#include "client/session/connection.h"
 #include "client/session/session.h"
 #include "client/view/camera.h"
 #include "client/view/effects.h"
 #include "client/view/particles.h"
 #include "client/view/placeplayer.h"
 #include "client/view/view.h"
-#include "net/connection.h"
-#include "net/disconnect.h"
+#include "client/watch/recorder.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -65,26 +62,6 @@ void readinput()
     pollkeyboard();
     client.previousbuttons = mousebuttons;
     pollmouse();
-}
-
-// Everything that arrived is applied in order; losing the server ends the
-// session: 0 then, else 1.
-int drainnetwork()
-{
-    if (!clienthost.host)
-        return 1;
-    NetEvent event;
-    while (netservice(&clienthost, &event, 0) > 0) {
-        if (event.type == NET_EVENT_RECEIVE) {
-            applyservermessage(event.bytes, event.length);
-            neteventdone(&event);
-        } else if (event.type == NET_EVENT_DISCONNECT) {
-            clienthost.peer = nullptr; // ENet has let the peer go already
-            sessionend(disconnecttext(event.data)); // the server's reason, when it gave one
-            return 0;
-        }
-    }
-    return 1;
 }
 
 void expiredamage()
@@ -143,13 +120,10 @@ void drawobjects(Vec3 eye)
     }
 }
 
-void drawframe()
+} // namespace
+
+void clientdrawworld(const View& view, uint8_t* pixels, int pitch)
 {
-    uint8_t* pixels;
-    int pitch;
-    if (lockframe(&pixels, &pitch) != 1)
-        return;
-    View view = chooseview();
     const Camera& c = view.camera;
     voxsetframebuffer(pitch, pixels);
     setcamera(c, view.slot >= 0 && client.aiming);
@@ -167,27 +141,42 @@ void drawframe()
             placeplayer(i);
     drawobjects(c.pos);
     drawparticles();
+}
+
+void clientdrawframe()
+{
+    uint8_t* pixels;
+    int pitch;
+    if (lockframe(&pixels, &pitch) != 1)
+        return;
+    View view = chooseview();
+    clientdrawworld(view, pixels, pitch);
     drawhud(view);
     screenshotframe(pixels, pitch);
 }
-
-} // namespace
 
 int clientframedue()
 {
     return framegate();
 }
 
-int clientsimulate()
+void clientadvanceworld()
 {
-    if (!drainnetwork())
-        return 0;
     updateplayers();
     expiredamage();
     updateparticles();
     turnintels();
     updateobjects();
     dropchunks();
+}
+
+int clientsimulate()
+{
+    // Everything that arrived is applied in order; losing the server ends
+    // the session.
+    if (!sessionservice(0))
+        return 0;
+    clientadvanceworld();
     handlekeys();
     return 1;
 }
@@ -203,11 +192,20 @@ void clientplaceplayers()
 
 void clientframe()
 {
+    // The join waits on the network instead of the frame gate.
+    if (session.state == SESSION_DOWNLOADING) {
+        sessionjoinframe(1);
+        return;
+    }
     if (!clientframedue())
         return;
     readinput();
-    if (!clientsimulate())
+    if (!clientsimulate()) {
+        recorderstop(); // the session ended: what was recorded stays whole
         return;
+    }
+    checkrecordkey();
+    recorderframe();
     checkscreenshotkey();
-    drawframe();
+    clientdrawframe();
 }

@@ -185,10 +185,8 @@ void blockcolor(const uint8_t* bytes, size_t length)
 void weaponchange(const uint8_t* bytes, size_t length)
 {
     WeaponChangeMessage m;
-    if (!decodeweaponchange(bytes, length, &m) || m.weapon >= WEAPON_COUNT)
-        return;
-    players[m.slot].weapon = m.weapon;
-    playersetheldmodel(m.slot, players[m.slot].tool);
+    if (decodeweaponchange(bytes, length, &m))
+        applyweaponchange(m);
 }
 
 void intelpickup(const ObjectiveMessage& m)
@@ -310,6 +308,8 @@ void blockaction(const uint8_t* bytes, size_t length)
         return;
     switch (m.action) {
     case BLOCK_BUILD: {
+        if (islocal(m.builder) && client.buildsunechoed > 0)
+            client.buildsunechoed--;
         mapbuild(m.x, m.y, m.z, uint32_t(players[m.builder].buildcolor) & 0xFFFFFF);
         float at[3] = {float(m.x) + 0.5f, float(m.y) + 0.5f, float(m.z) + 0.5f};
         playsound3d("wav/build.wav", -700, at);
@@ -399,6 +399,14 @@ void chat(const uint8_t* bytes, size_t length)
 }
 
 } // namespace
+
+void applyweaponchange(const WeaponChangeMessage& m)
+{
+    if (m.weapon >= WEAPON_COUNT)
+        return;
+    players[m.slot].weapon = m.weapon;
+    playersetheldmodel(m.slot, players[m.slot].tool);
+}
 
 void applyservermessage(const uint8_t* bytes, size_t length)
 {
