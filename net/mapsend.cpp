@@ -11,7 +11,7 @@ uint8_t staging[MAP_ROW_STAGING_BYTES];
 
 } // namespace
 
-int sendmap(NetHost* game, NetPeer* peer)
+int sendmap(NetPeer* peer)
 {
     for (int y = 0; y < MAP_SIZE; y++) {
         staging[0] = MSG_MAPDATA;
@@ -28,9 +28,6 @@ int sendmap(NetHost* game, NetPeer* peer)
         }
         if (sendreliable(peer, staging, length) != 0)
             return -1;
-        // Hand queued rows to the socket while the rest is still being built.
-        if (y % MAP_ROWS_PER_FLUSH == MAP_ROWS_PER_FLUSH - 1)
-            netflush(game);
     }
     return 0;
 }

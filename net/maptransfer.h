@@ -12,12 +12,15 @@
 // A row message is built in a staging buffer of this size; its first byte is
 // the id, the rest the column records of x = 0..511.
 constexpr size_t MAP_ROW_STAGING_BYTES = 131072;
-constexpr int MAP_ROWS_PER_FLUSH = 64;
 
-// Server: queues the rows y = 0..511 to peer reliably, flushing the host every
-// 64 rows. 0 when all are queued; -1 when a row does not fit the staging buffer
-// or a send fails: no later row is sent and the caller drops the peer.
-int sendmap(NetHost* game, NetPeer* peer);
+// Server: queues the rows y = 0..511 to peer reliably; they leave with the
+// host's next service, as its windows allow. Nothing is flushed here: a flush
+// sends without reading what arrived, and a tick that admits many players at
+// once would go seconds on a busy machine without taking the acknowledgements
+// of those already downloading, which ENet then drops as timed out. 0 when all
+// are queued; -1 when a row does not fit the staging buffer or a send fails: no
+// later row is sent and the caller drops the peer.
+int sendmap(NetPeer* peer);
 
 // The records of every slot other than receiver that is connected and joined
 // (team >= 0), in slot order; answers their number.

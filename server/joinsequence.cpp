@@ -36,7 +36,7 @@ GameStateMessage joingamestate(int slot)
 
 int sendjoinsequence(NetPeer* peer, int slot)
 {
-    if (sendmap(&server.game, peer) != 0)
+    if (sendmap(peer) != 0)
         return -1;
     static PlayerRecordMessage records[MAX_PLAYERS];
     int count = collectplayerrecords(players, slot, records);

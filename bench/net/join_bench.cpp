@@ -38,7 +38,7 @@ int servejoins(NetHost* server)
         slots[slot].team = -1;
         GameStateMessage state{};
         state.ownslot = slot;
-        if (sendmap(server, e.peer) != 0 || sendgamestate(e.peer, nullptr, 0, state) != 0)
+        if (sendmap(e.peer) != 0 || sendgamestate(e.peer, nullptr, 0, state) != 0)
             return 1;
     }
 }

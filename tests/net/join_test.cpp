@@ -100,7 +100,7 @@ struct JoinServer {
             PlayerRecordMessage records[MAX_PLAYERS];
             GameStateMessage own = state;
             own.ownslot = slot;
-            if (sendmap(server, e.peer) != 0)
+            if (sendmap(e.peer) != 0)
                 return 11;
             if (beforestate)
                 beforestate(e.peer);
@@ -366,8 +366,8 @@ TEST(Join, DownloadRefusesADamagedOrOversizedMapAndHonoursEsc)
     // Esc held is noticed in the first joining frame.
     loadflatmap(40);
     KeyDown[KEY_ESCAPE] = 1;
-    expectdownloadfails([](NetHost* host, ENetPeer* peer) { return sendmap(host, peer) | sendgamestateonly(peer); },
-                        1, DOWNLOAD_QUIT_TEXT);
+    expectdownloadfails([](NetHost*, ENetPeer* peer) { return sendmap(peer) | sendgamestateonly(peer); }, 1,
+                        DOWNLOAD_QUIT_TEXT);
     KeyDown[KEY_ESCAPE] = 0;
 }
 
@@ -401,7 +401,7 @@ TEST(Join, SendMapRefusesARowLongerThanTheStagingBuffer)
     makeserverhost(&server, 1);
     ENetPeer* peer;
     ASSERT_TRUE(connectpair(&server, &client, 0, &peer));
-    EXPECT_EQ(sendmap(&server, peer), -1);
+    EXPECT_EQ(sendmap(peer), -1);
     int rows = 0;
     auto onevent = [&](NetHost*, ENetEvent& e) {
         if (e.type == ENET_EVENT_TYPE_RECEIVE) {

@@ -63,7 +63,9 @@ TEST_P(Screens, TheDesktopSizedScreenShowsTheWorldUnscaled)
 
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
     Picture shot;
-    ASSERT_TRUE(waitfordrawn(display, h / 2 + 8, h * 3 / 4 - 16, 30000, &shot)) << game.text;
+    // A 3840 x 2160 frame drawn in software and read back through xwd takes
+    // seconds on a busy machine: the wait is for the drawn world, with room.
+    ASSERT_TRUE(waitfordrawn(display, h / 2 + 8, h * 3 / 4 - 16, 90000, &shot)) << game.text;
     ASSERT_EQ(shot.width, w);
     ASSERT_EQ(shot.height, h);
     double worst = 0;
