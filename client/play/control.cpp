@@ -14,6 +14,7 @@
 #include "client/play/outgoing.h"
 #include "client/play/toolchoice.h"
 #include "client/session/clientstate.h"
+#include "client/session/session.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "simulation/weapons.h"
@@ -146,7 +147,7 @@ void keystep()
         if (client.chatmode)
             client.chatmode = 0;
         else
-            requestquit();
+            sessionend(SESSION_LEFT_TEXT);
     } else if (keytaken(KEY_F1)) {
         savemap();
     }

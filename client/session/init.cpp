@@ -31,7 +31,7 @@ const char* const MISSING_ADDRESS_TEXT =
     "  ./client.exe 127.0.0.1\n"
     "  ./client.exe game.example.org:32890\n"
     "(a host name or dotted address and, after a colon, the game port when it is not\n"
-    "the port of config.ini). Pick a game from a list of servers, or try a different server.";
+    "the port of config.ini), or without one to pick a game from the list of servers.";
 
 namespace {
 
@@ -140,6 +140,11 @@ void readplayername(char* name, int size)
     snprintf(name, size_t(size), "%.15s", value);
 }
 
+int entrynamesserver(const char* entry)
+{
+    return entry && entry[0] && strcmp(entry, OWN_PROGRAM_NAME) != 0;
+}
+
 const char* serverofentry(const char* entry, int configport, JoinAddress* server)
 {
     static char problem[320];
@@ -167,9 +172,11 @@ int clientinit(const char* exepath, const char* entry, SessionTarget* target)
         return -1;
     setrenderthreads(settings.threads);
 
-    JoinAddress server;
-    if (const char* problem = serverofentry(entry, settings.port, &server))
-        fatalerror(problem);
+    JoinAddress server{};
+    server.port = uint16_t(settings.port);
+    if (entrynamesserver(entry))
+        if (const char* problem = serverofentry(entry, settings.port, &server))
+            fatalerror(problem);
     target->address = server.address;
     target->port = server.port;
 

@@ -12,6 +12,7 @@
 #include "world/voxelmap.h"
 
 Session session;
+const char* const SESSION_LEFT_TEXT = "You left the game";
 
 int sessionbegin(const SessionTarget& target)
 {

@@ -23,6 +23,9 @@ struct Session {
 
 extern Session session;
 
+// The end text of a session the player left (Esc).
+extern const char* const SESSION_LEFT_TEXT;
+
 // Resets what the last session owned and connects to the target (waiting up
 // to 2.5 s): 0 with the session downloading; -1 with it ended by
 // CONNECT_FAILED_TEXT.
