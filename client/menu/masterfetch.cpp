@@ -32,6 +32,12 @@ void failed(MasterFetch* fetch, const char* why)
 void run(MasterFetch* fetch)
 {
     httplib::Client client(fetch->host, fetch->port);
+    {
+        std::lock_guard<std::mutex> hold(fetch->lock);
+        if (fetch->cancelled.load())
+            return;
+        fetch->client = &client;
+    }
     client.set_connection_timeout(FETCH_CONNECT_SECONDS, 0);
     client.set_read_timeout(FETCH_TRANSFER_SECONDS, 0);
     client.set_write_timeout(FETCH_TRANSFER_SECONDS, 0);
@@ -50,6 +56,10 @@ void run(MasterFetch* fetch)
             fetch->body.append(data, length);
             return true;
         });
+    {
+        std::lock_guard<std::mutex> hold(fetch->lock);
+        fetch->client = nullptr;
+    }
     if (toolarge) {
         failed(fetch, masterreplyproblem(MASTER_REPLY_TOO_LARGE));
     } else if (status != 0 && status != 200) {
@@ -93,6 +103,11 @@ int masterfetchpoll(const MasterFetch* fetch)
 void masterfetchstop(MasterFetch* fetch)
 {
     fetch->cancelled.store(1);
+    {
+        std::lock_guard<std::mutex> hold(fetch->lock);
+        if (fetch->client)
+            fetch->client->stop();
+    }
     if (fetch->worker.joinable())
         fetch->worker.join();
     fetch->state.store(FETCH_IDLE);

@@ -3,8 +3,13 @@
 // or silent master never holds the window's frames: the frame starts a
 // fetch, looks at its state each frame and takes the body when it is done.
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
+
+namespace httplib {
+class Client;
+}
 
 enum FetchState { FETCH_IDLE, FETCH_RUNNING, FETCH_DONE, FETCH_FAILED };
 
@@ -15,6 +20,8 @@ struct MasterFetch {
     std::thread worker;
     std::atomic<int> state{FETCH_IDLE}; // FetchState; the fields below belong to the worker while RUNNING
     std::atomic<int> cancelled{0};
+    std::mutex lock;                   // guards client
+    httplib::Client* client = nullptr; // the worker's request, which a stop cuts short
     std::string host;
     int port = 0;
     std::string body;  // FETCH_DONE: the reply, at most MASTER_REPLY_MAX_BYTES
@@ -27,6 +34,6 @@ void masterfetchstart(MasterFetch* fetch, const char* host, int port);
 // The fetch's state; the body or the problem may be read once it is done or
 // failed.
 int masterfetchpoll(const MasterFetch* fetch);
-// Stops a running fetch (it gives up at its next piece of the reply, or at
-// the end of the wait it is in) and waits for its thread.
+// Stops a running fetch (its connection is shut; a connect under way ends
+// within its wait) and waits for its thread.
 void masterfetchstop(MasterFetch* fetch);
