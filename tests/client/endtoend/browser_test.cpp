@@ -94,6 +94,7 @@ class Browser : public ::testing::Test {
 protected:
     XDisplay display;
     ClientProcess client;
+    ServerProcess servers[2];
     std::vector<std::string> dirs;
 
     void SetUp() override
@@ -106,6 +107,8 @@ protected:
     void TearDown() override
     {
         serverkill(client);
+        for (ServerProcess& server : servers)
+            serverkill(server);
         stopdisplay(display);
         for (const std::string& dir : dirs)
             EXPECT_TRUE(removeserverfolder(dir));
@@ -133,7 +136,7 @@ TEST_F(Browser, ListsTheMastersServersSortsThemAndJoinsOneByKeyboard)
     ASSERT_TRUE(masterstart(master));
     const std::string config =
         CONFIG + "master 127.0.0.1\nmasterport " + std::to_string(master.udp) + "\nmasterhttp " + std::to_string(master.http) + "\n";
-    ServerProcess alpha, bravo;
+    ServerProcess &alpha = servers[0], &bravo = servers[1];
     ASSERT_TRUE(startadvertised(alpha, folder(config), "Alpha Base", 12)) << alpha.text;
     ASSERT_TRUE(startadvertised(bravo, folder(config), "Bravo Hill", 16)) << bravo.text;
 
@@ -176,8 +179,6 @@ TEST_F(Browser, ListsTheMastersServersSortsThemAndJoinsOneByKeyboard)
     s = waitfortexts(display, {{disconnecttext(DISCONNECT_KICKED), MESSAGE}, {"Alpha Base", ROW}}, &shot);
     ASSERT_TRUE(s[0].found() && s[1].found()) << client.text;
     quitwithescape();
-    serverkill(alpha);
-    serverkill(bravo);
 }
 
 TEST_F(Browser, WithoutAMasterItSaysSoAndATypedAddressJoins)
@@ -186,7 +187,7 @@ TEST_F(Browser, WithoutAMasterItSaysSoAndATypedAddressJoins)
     ASSERT_TRUE(claimport(&nomaster));
     std::string dir = folder(CONFIG + "master 127.0.0.1\nmasterhttp " + std::to_string(nomaster.port) + "\n");
     loadheightmap(hillheight);
-    ServerProcess server;
+    ServerProcess& server = servers[0];
     ASSERT_TRUE(startgameserver(server, dir, "hills")) << server.text;
 
     ASSERT_TRUE(startclient(client, dir, display, {}));
