@@ -1,5 +1,6 @@
 // The browser's list without window or network: its order, the answers
-// taken in, a refresh, and the master's reply read with hostile replies.
+// taken in, a refresh, the master's reply read with hostile replies, and
+// where the browser's parts lie on screens of every size.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -7,8 +8,12 @@
 #include <tuple>
 #include <vector>
 
+#include "client/menu/browserview.h"
 #include "client/menu/masterreply.h"
 #include "client/menu/serverlist.h"
+#include "client/session/clientstate.h"
+#include "render/draw2d.h"
+#include "render/render.h"
 
 namespace {
 
@@ -243,6 +248,44 @@ TEST(MasterReply, SizeAndCountAreCapped)
     ASSERT_EQ(decodemasterreply(many.data(), many.size(), &list, &skipped), MASTER_REPLY_OK);
     EXPECT_EQ(list.count, SERVER_LIST_MAX);
     EXPECT_EQ(skipped, 100);
+}
+
+} // namespace
+
+namespace {
+
+// The browser reads at every screen size: its table and lines fit the
+// screen at a scale that grows with it, or at the player's hudscale.
+TEST(BrowserLayout, FitsTheScreenAtAScaleThatGrowsWithIt)
+{
+    struct Case {
+        int width, height, setting, scale;
+    } cases[] = {
+        {800, 600, 0, 1}, {1024, 768, 0, 1}, {1280, 1024, 0, 2}, {1920, 1080, 0, 3},
+        {2560, 1440, 0, 4}, {3840, 2160, 0, 7}, {1920, 1080, 2, 2}, {320, 200, 0, 1},
+    };
+    int width = xres, height = yres, setting = client.hudscale;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " hudscale " << c.setting);
+        xres = c.width;
+        yres = c.height;
+        client.hudscale = c.setting;
+        BrowserLayout l = browserlayout();
+        EXPECT_EQ(l.scale, c.scale);
+        if (c.width >= 800) {
+            EXPECT_LE(l.columnx[COLUMN_COUNT] + l.margin, c.width) << "the table fits across";
+            EXPECT_GE(l.rows, 10);
+        }
+        EXPECT_LT(l.headery, l.rowsy);
+        EXPECT_LE(l.rowsy + l.rows * l.rowheight, l.messagey);
+        EXPECT_LT(l.messagey, l.statusy);
+        EXPECT_LT(l.statusy, l.fieldy);
+        EXPECT_LT(l.fieldy + l.buttonheight, l.buttonsy + 1);
+        EXPECT_LE(l.helpy + GLYPH_HEIGHT * l.scale, c.height);
+    }
+    xres = width;
+    yres = height;
+    client.hudscale = setting;
 }
 
 } // namespace
