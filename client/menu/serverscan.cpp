@@ -78,6 +78,8 @@ int serverscanopen(ServerScan* scan, const char* host, int port)
 
 void serverscanrefresh(ServerScan* scan)
 {
+    if (scan->stage == SCAN_FETCHING)
+        return; // the fetch under way brings the newest list
     scan->stage = SCAN_FETCHING;
     scan->problem[0] = 0;
     std::string host = scan->fetch.host;

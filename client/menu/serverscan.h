@@ -30,8 +30,8 @@ struct ServerScan {
 // Opens the query socket and fetches the list from the master at host:port.
 // -1 when no socket can be made.
 int serverscanopen(ServerScan* scan, const char* host, int port);
-// Fetches the list again; the rows keep what they learnt until the new
-// answers arrive.
+// Fetches the list again (unless a fetch is under way); the rows keep what
+// they learnt until the new answers arrive.
 void serverscanrefresh(ServerScan* scan);
 // One step: the fetched list taken in when it has arrived, the requests due
 // sent, and answers taken for up to waitms (at least one look). 1 when the
