@@ -98,10 +98,12 @@ int runmode(Program& p, int mode)
         return choice == BROWSER_JOINS ? MODE_JOIN : MODE_BROWSER;
     }
     case MODE_JOIN:
-        if (sessionbegin(p.target) != 0 || sessiondownload(1) != 0)
+        if (sessionbegin(p.target) != 0)
             return sessionover(p);
         return MODE_PLAY;
     default:
+        // The session's frames: the map download first (its progress screen
+        // and Esc), then play.
         if (session.state == SESSION_ENDED)
             return sessionover(p);
         clientframe();
@@ -168,8 +170,6 @@ int main(int argc, char** argv)
     pumpmessages();
     if (program.frombrowser)
         browseropen(nullptr);
-    else if (sessiondownload(1) != 0)
-        sessionover(program);
     while (!quitrequested) {
         mode = runmode(program, mode);
         pumpmessages();
