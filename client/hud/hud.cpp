@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "client/hud/hudparts.h"
-#include "client/play/keys.h"
+#include "client/menu/options.h"
+#include "client/play/bindings.h"
 #include "platform/window.h"
 #include "render/draw2d.h"
 #include "render/render.h"
@@ -116,9 +117,11 @@ void drawhud(const View& view)
     if (client.joining) {
         drawhelptext();
         drawscoreboard();
-    } else if (keyheld(KEY_TAB) && !client.chatmode) {
+    } else if (actionheld(ACTION_SCORES) && !client.chatmode) {
         drawscoreboard();
     }
     drawchat();
+    if (optionsshown())
+        drawoptions();
     presentframe();
 }

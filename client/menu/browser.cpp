@@ -10,6 +10,7 @@
 
 #include "client/hud/screenshot.h"
 #include "client/menu/browserview.h"
+#include "client/menu/options.h"
 #include "client/play/keys.h"
 #include "net/gameport.h"
 #include "net/joinaddress.h"
@@ -27,7 +28,7 @@ constexpr float DOUBLE_CLICK_SECONDS = 0.5f;
 
 // Key numbers of the text events the browser reads beyond those of keys.h.
 enum BrowserKey {
-    KEY_BACKSPACE = 14, KEY_ENTER = 28, KEY_F2 = 60, KEY_F3 = 61, KEY_F4 = 62, KEY_F5 = 63,
+    KEY_BACKSPACE = 14, KEY_ENTER = 28, KEY_F2 = 60, KEY_F3 = 61, KEY_F4 = 62, KEY_F5 = 63, KEY_F9 = 67,
     KEY_PAD_ENTER = 156, KEY_HOME = 199, KEY_PAGE_UP = 201, KEY_END = 207, KEY_PAGE_DOWN = 209,
 };
 
@@ -153,6 +154,11 @@ int takekeys(const BrowserLayout& l)
     pollkeyboard(); // the held-key tables stay true for the game that may follow
     while (uint32_t event = nexttextevent()) {
         int key = keynumber(event), ch = int(event & 0xFF);
+        if (key == KEY_F9) {
+            // The options screen takes the keys from the next frame on.
+            openoptions();
+            return BROWSER_STAYS;
+        }
         int choice = browser.focus == FOCUS_ADDRESS ? addresskey(ch) : listkey(key, ch, l);
         if (choice != BROWSER_STAYS || browser.joining[0])
             return choice;
@@ -187,6 +193,7 @@ int click(const BrowserLayout& l, int x, int y)
             joinchosen();
         break;
     case BUTTON_REFRESH: refresh(); break;
+    case BUTTON_OPTIONS: openoptions(); break;
     case BUTTON_QUIT: return BROWSER_QUITS;
     default: break;
     }
@@ -214,6 +221,8 @@ void draw(const BrowserLayout& l)
         return;
     voxsetframebuffer(pitch, pixels);
     drawbrowser(l, browser);
+    if (optionsshown())
+        drawoptions();
     screenshotframe(pixels, pitch);
     unlockframe();
     presentframe();
@@ -276,9 +285,17 @@ int browserframe(uint32_t* address, uint16_t* port)
     }
     waitforframe();
     BrowserLayout l = browserlayout();
-    int choice = takekeys(l);
-    if (choice == BROWSER_STAYS && !browser.joining[0])
-        choice = takemouse(l);
+    int choice = BROWSER_STAYS;
+    if (optionsshown()) {
+        // The options screen over the list takes the keys and buttons.
+        pollkeyboard();
+        pollmouse();
+        optionskeys();
+    } else {
+        choice = takekeys(l);
+        if (choice == BROWSER_STAYS && !browser.joining[0])
+            choice = takemouse(l);
+    }
     keepchoseninview(l);
     draw(l);
     return choice;

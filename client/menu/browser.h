@@ -5,9 +5,10 @@
 // answer and round trip, sorted by a column, and joins the chosen one or a
 // typed address. Keys: Up/Down (Page Up/Down, Home, End) choose, Enter
 // joins, F1..F4 sort by name, players, map or ping (again: the other way),
-// F5 asks the master again, typing (or Tab) goes to the address field, Esc
-// leaves the field or quits. Mouse: a click chooses a row or sorts by a
-// heading, a second click on the chosen row or the Join button joins.
+// F5 asks the master again, F9 opens the options screen over the list,
+// typing (or Tab) goes to the address field, Esc leaves the field or quits.
+// Mouse: a click chooses a row or sorts by a heading, a second click on the
+// chosen row or the Join button joins.
 #include <cstdint>
 
 enum BrowserChoice { BROWSER_STAYS, BROWSER_JOINS, BROWSER_QUITS };

@@ -20,8 +20,9 @@ constexpr uint32_t TITLE = 0xFFFFFF, HEADING = 0xFFFF80, ROW = 0xFFFFFF, ROW_FUL
 // Characters of each column: the widest text and a gap.
 constexpr int COLUMN_CHARS[COLUMN_COUNT] = {SERVER_NAME_MAX_CHARS + 2, 11, MAP_NAME_MAX_CHARS + 2, 6};
 constexpr const char* HEADINGS[COLUMN_COUNT] = {"Name", "Players", "Map", "Ping"};
-constexpr const char* BUTTONS[BUTTON_COUNT] = {"Join", "Refresh", "Quit"};
-constexpr const char* HELP_TEXT = "Up/Down choose  Enter join  F1-F4 sort  F5 refresh  Tab or type: address  Esc quit";
+constexpr const char* BUTTONS[BUTTON_COUNT] = {"Join", "Refresh", "Options", "Quit"};
+constexpr const char* HELP_TEXT =
+    "Up/Down choose  Enter join  F1-F4 sort  F5 refresh  F9 options  Tab or type: address  Esc quit";
 constexpr int TABLE_CHARS = SERVER_NAME_MAX_CHARS + 2 + 11 + MAP_NAME_MAX_CHARS + 2 + 6;
 
 // The player's "hudscale" when set; else as large as lets the table fill

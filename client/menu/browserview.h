@@ -4,7 +4,7 @@
 #include "client/menu/serverscan.h"
 
 enum BrowserFocus { FOCUS_LIST, FOCUS_ADDRESS };
-enum BrowserButton { BUTTON_JOIN, BUTTON_REFRESH, BUTTON_QUIT, BUTTON_COUNT };
+enum BrowserButton { BUTTON_JOIN, BUTTON_REFRESH, BUTTON_OPTIONS, BUTTON_QUIT, BUTTON_COUNT };
 
 constexpr int ADDRESS_MAX_CHARS = 63;
 

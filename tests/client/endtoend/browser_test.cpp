@@ -196,6 +196,12 @@ TEST_F(Browser, WithoutAMasterItSaysSoAndATypedAddressJoins)
                        " (cannot connect). Type an address to join a game.";
     ASSERT_TRUE(waitfortexts(display, {{said, PROBLEM}}, &shot)[0].found()) << client.text;
 
+    // F9 opens the options screen over the browser; Esc closes it, and
+    // the browser takes the keys again.
+    ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus key F9"));
+    ASSERT_TRUE(waitfortexts(display, {{"Invert mouse", 0xC0C0C0}}, &shot)[0].found()) << client.text;
+    ASSERT_TRUE(xdotool(display, "key Escape"));
+
     ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus type 127.0.0.1:" +
                                      std::to_string(server.port)));
     ASSERT_TRUE(xdotool(display, "key Return"));
