@@ -5,12 +5,14 @@
 // is shown and the program stops, as it always has.
 //
 // Usage: client.exe [--screenshot-after N FILE] [ADDRESS]
+//        client.exe [--screenshot-after N FILE] --demo FILE
 // Options come first and are taken off before the address entry is read.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "client/frame.h"
@@ -19,7 +21,9 @@
 #include "client/session/clientstate.h"
 #include "client/session/init.h"
 #include "client/session/session.h"
+#include "client/watch/demowatch.h"
 #include "platform/fatal.h"
+#include "platform/filebytes.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -28,6 +32,8 @@
 namespace {
 
 constexpr uint32_t CPU_FPU = 1u << 0, CPU_TSC = 1u << 4;
+
+const char* demopath; // --demo FILE: a recording to play instead of a server to join
 
 // Takes the leading options; answers the index of the first address argument,
 // or -1 after printing what is wrong.
@@ -44,8 +50,12 @@ int readoptions(int argc, char** argv)
             }
             screenshotafter(int(frames), argv[i + 2]);
             i += 3;
+        } else if (strcmp(argv[i], "--demo") == 0 && i + 1 < argc) {
+            demopath = argv[i + 1];
+            i += 2;
         } else {
-            fprintf(stderr, "usage: client.exe [--screenshot-after FRAMES FILE.png] ADDRESS\n");
+            fprintf(stderr, "usage: client.exe [--screenshot-after FRAMES FILE.png] ADDRESS\n"
+                            "       client.exe [--screenshot-after FRAMES FILE.png] --demo FILE\n");
             return -1;
         }
     }
@@ -66,7 +76,7 @@ std::string joinarguments(int first, int argc, char** argv)
 
 // The program's modes. Each frame runs the current one, which answers the
 // next; a new mode is a value here and a case in runmode.
-enum Mode { MODE_BROWSER, MODE_JOIN, MODE_PLAY };
+enum Mode { MODE_BROWSER, MODE_JOIN, MODE_PLAY, MODE_DEMO };
 
 struct Program {
     SessionTarget target;
@@ -97,6 +107,10 @@ int runmode(Program& p, int mode)
             requestquit();
         return choice == BROWSER_JOINS ? MODE_JOIN : MODE_BROWSER;
     }
+    case MODE_DEMO:
+        demowatchrun(); // until Esc or the window's close
+        requestquit();
+        return MODE_DEMO;
     case MODE_JOIN:
         if (sessionbegin(p.target) != 0)
             return sessionover(p);
@@ -151,14 +165,27 @@ int main(int argc, char** argv)
         return -1;
     exepath[n] = 0;
 
+    // A recording is read where it was named, before the program's folder
+    // becomes the working one.
+    std::vector<uint8_t> demo;
+    if (demopath && readwholefile(demopath, &demo) != 0) {
+        fprintf(stderr, "Cannot read %s\n", demopath);
+        return 1;
+    }
+
     // A fatal error or the window's close releases the network last.
     setshutdownhook(clientshutdown);
     Program program{};
-    if (clientinit(exepath, entry.c_str(), &program.target) < 0)
+    if (clientinit(exepath, entry.c_str(), demopath ? nullptr : &program.target) < 0)
         return -1;
-    program.frombrowser = !entrynamesserver(entry.c_str());
-    int mode = MODE_BROWSER;
-    if (!program.frombrowser) {
+    char why[200];
+    if (demopath && !demowatchopen(demo.data(), demo.size(), why, sizeof why)) {
+        std::string text = std::string(demopath) + ": " + why;
+        fatalerror(text.c_str());
+    }
+    program.frombrowser = !demopath && !entrynamesserver(entry.c_str());
+    int mode = demopath ? MODE_DEMO : MODE_BROWSER;
+    if (!demopath && !program.frombrowser) {
         // The server of the command line is asked before the window opens:
         // no window flashes up for a server that is not there.
         if (sessionbegin(program.target) != 0)

@@ -15,6 +15,7 @@
 
 #include "client/bot/options.h"
 #include "client/bot/play.h"
+#include "platform/filebytes.h"
 
 namespace {
 
@@ -53,20 +54,6 @@ void handle(void (*handler)(int))
     sigemptyset(&a.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP})
         sigaction(s, &a, nullptr);
-}
-
-// The folder of the program: client.exe and the game files are beside it.
-std::string programfolder()
-{
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    path[n] = 0;
-    char* slash = strrchr(path, '/');
-    if (slash)
-        *slash = 0;
-    return path;
 }
 
 double monotonic()

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "client/hud/hudparts.h"
+#include "client/hud/hudwatch.h"
 #include "client/menu/options.h"
 #include "client/play/bindings.h"
 #include "platform/window.h"
@@ -99,8 +100,8 @@ void sethudcamera()
 void drawhud(const View& view)
 {
     sethudcamera();
-    // A player's own parts only from its eyes: a free camera has chat,
-    // menus and the scoreboard.
+    // A player's own parts only from its eyes: a free camera has the full
+    // map, chat, menus and the scoreboard.
     const PlayerState* self = view.slot >= 0 ? &players[view.slot] : nullptr;
     if (self && self->alive && !client.joining) {
         drawfirstperson(*self);
@@ -108,9 +109,11 @@ void drawhud(const View& view)
         drawhealth(*self);
         drawnametag(view.slot);
         if (client.mapview)
-            drawfullmap(view.slot);
+            drawfullmap(view);
         else
             drawminimap(view.slot);
+    } else if (!self && client.mapview) {
+        drawfullmap(view);
     }
     sethudcamera();
     drawmenus();
@@ -121,6 +124,7 @@ void drawhud(const View& view)
         drawscoreboard();
     }
     drawchat();
+    drawwatchhud();
     if (optionsshown())
         drawoptions();
     presentframe();

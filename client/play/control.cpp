@@ -162,7 +162,11 @@ void keystep()
     handlemenus();
     changevolume();
     PlayerState* p = localstate();
-    if (!p || !p->alive || client.joining)
+    if (!p) {
+        togglemapview(); // the free camera has the full map, and no tool
+        return;
+    }
+    if (!p->alive || client.joining)
         return;
     sendplace(*p);
     choosetool();
@@ -225,7 +229,7 @@ void sendtoolstate()
         p->tool = client.tool;
         playersetheldmodel(client.localplayer, client.tool);
         sendtool(client.tool);
-    } else if (p->buildcolor != client.chosencolour) {
+    } else if (p->buildcolor != client.chosencolour && !buildechopending()) {
         p->buildcolor = client.chosencolour;
         sendblockcolor(client.chosencolour);
     }

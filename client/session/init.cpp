@@ -132,7 +132,7 @@ int clientinit(const char* exepath, const char* entry, SessionTarget* target)
 {
     started = 1;
     enterprogramfolder(exepath);
-    if (releasevalueoffile(exepath, &target->release) != 0)
+    if (target && releasevalueoffile(exepath, &target->release) != 0)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
 
     ClientSettings settings = readclientsettings();
@@ -146,11 +146,13 @@ int clientinit(const char* exepath, const char* entry, SessionTarget* target)
 
     JoinAddress server{};
     server.port = uint16_t(settings.port);
-    if (entrynamesserver(entry))
-        if (const char* problem = serverofentry(entry, settings.port, &server))
-            fatalerror(problem);
-    target->address = server.address;
-    target->port = server.port;
+    if (target) {
+        if (entrynamesserver(entry))
+            if (const char* problem = serverofentry(entry, settings.port, &server))
+                fatalerror(problem);
+        target->address = server.address;
+        target->port = server.port;
+    }
 
     raybuffersize = raybufferbytes(xres, yres);
     raybufferblock = static_cast<uint8_t*>(malloc(raybuffersize));

@@ -29,7 +29,8 @@ extern const char* const MISSING_ADDRESS_TEXT;
 
 // exepath: the program's own path; entry: the argument entry or none. Fills
 // target with the release value for sessionbegin and, for an entry that
-// names a server, its address and port (else address 0). The player's own
+// names a server, its address and port (else address 0); target none for a
+// client that joins no server (a recording played). The player's own
 // settings (sensitivity, key bindings) are taken here, not by the bot's
 // start-up, whose hands use the defaults. 0 on success, -1 on a silent
 // failure; other failures (an entry that cannot be joined) are fatal.

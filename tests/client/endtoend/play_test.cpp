@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "harness.h"
+#include "hillsgame.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "testclient.h"
@@ -60,13 +60,7 @@ protected:
     void TearDown() override
     {
         clientclose(watcher);
-        serverkill(game);
-        if (server.pid > 0) {
-            EXPECT_EQ(refusedclaims(server), "") << server.text;
-        }
-        serverkill(server);
-        stopdisplay(display);
-        EXPECT_TRUE(removeserverfolder(dir));
+        endgame(game, server, display, dir);
     }
 
     void send(const std::string& keys, int settlems = 300)
