@@ -1,7 +1,10 @@
 // The client program: processor check, start-up, the window and its services,
-// the map download, then frames until the window closes.
+// then the program's modes frame by frame until the window closes: the server
+// browser, and the sessions joined from it, which return to it when they end.
+// Started with an address, the program plays that one session: its end text
+// is shown and the program stops, as it always has.
 //
-// Usage: client.exe [--screenshot-after N FILE] [--spectate] ADDRESS
+// Usage: client.exe [--screenshot-after N FILE] [--spectate] [ADDRESS]
 //        client.exe [--screenshot-after N FILE] --demo FILE
 // Options come first and are taken off before the address entry is read.
 #include <climits>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include "client/frame.h"
+#include "client/menu/browser.h"
 #include "client/hud/screenshot.h"
 #include "client/session/clientstate.h"
 #include "client/session/init.h"
@@ -54,7 +58,7 @@ int readoptions(int argc, char** argv)
             demopath = argv[i + 1];
             i += 2;
         } else {
-            fprintf(stderr, "usage: client.exe [--screenshot-after FRAMES FILE.png] [--spectate] ADDRESS\n"
+            fprintf(stderr, "usage: client.exe [--screenshot-after FRAMES FILE.png] [--spectate] [ADDRESS]\n"
                             "       client.exe [--screenshot-after FRAMES FILE.png] --demo FILE\n");
             return -1;
         }
@@ -72,6 +76,76 @@ std::string joinarguments(int first, int argc, char** argv)
         entry += argv[i];
     }
     return entry;
+}
+
+// The program's modes. Each frame runs the current one, which answers the
+// next; a new mode is a value here and a case in runmode.
+enum Mode { MODE_BROWSER, MODE_JOIN, MODE_PLAY, MODE_DEMO };
+
+struct Program {
+    SessionTarget target;
+    int frombrowser; // sessions return to the browser when they end
+};
+
+// An ended session: back to the browser with its text, or, for the session
+// of the command line, the text shown and the program's end (quietly when
+// the player left).
+int sessionover(Program& p)
+{
+    if (p.frombrowser) {
+        browseropen(session.endtext);
+        return MODE_BROWSER;
+    }
+    if (session.endtext != SESSION_LEFT_TEXT)
+        fatalerror(session.endtext);
+    requestquit();
+    return MODE_PLAY;
+}
+
+int runmode(Program& p, int mode)
+{
+    switch (mode) {
+    case MODE_BROWSER: {
+        int choice = browserframe(&p.target.address, &p.target.port);
+        if (choice == BROWSER_QUITS)
+            requestquit();
+        return choice == BROWSER_JOINS ? MODE_JOIN : MODE_BROWSER;
+    }
+    case MODE_DEMO:
+        demowatchrun(); // until Esc or the window's close
+        requestquit();
+        return MODE_DEMO;
+    case MODE_JOIN:
+        if (sessionbegin(p.target) != 0)
+            return sessionover(p);
+        return MODE_PLAY;
+    default:
+        // The session's frames: the map download first (its progress screen
+        // and Esc), then play.
+        if (session.state == SESSION_ENDED)
+            return sessionover(p);
+        clientframe();
+        return MODE_PLAY;
+    }
+}
+
+// Window, sound and input: 1 when they run; 0 after a failure, with the
+// client shut down.
+int startservices()
+{
+    if (initvideo(xres, yres) != 1) {
+        clientshutdown();
+        return 0;
+    }
+    initsound();
+    setmastervolume(client.volume);
+    if (initinput() != 1) {
+        shutdownsound();
+        shutdownvideo();
+        clientshutdown();
+        return 0;
+    }
+    return 1;
 }
 
 } // namespace
@@ -105,41 +179,34 @@ int main(int argc, char** argv)
 
     // A fatal error or the window's close releases the network last.
     setshutdownhook(clientshutdown);
-    SessionTarget target;
-    if (clientinit(exepath, entry.empty() ? nullptr : entry.c_str(), demopath ? nullptr : &target) < 0)
+    Program program{};
+    if (clientinit(exepath, entry.c_str(), demopath ? nullptr : &program.target) < 0)
         return -1;
-    target.spectate = spectate;
+    program.target.spectate = spectate;
     char why[200];
     if (demopath && !demowatchopen(demo.data(), demo.size(), why, sizeof why)) {
         std::string text = std::string(demopath) + ": " + why;
         fatalerror(text.c_str());
     }
-    // No menu to go back to yet: a session that ends stops the program with
-    // its text.
-    if (!demopath && sessionbegin(target) != 0)
-        fatalerror(session.endtext);
-    if (initvideo(xres, yres) != 1) {
-        clientshutdown();
-        return 0;
-    }
-    initsound();
-    setmastervolume(client.volume);
-    if (initinput() != 1) {
-        shutdownsound();
-        shutdownvideo();
-        clientshutdown();
-        return 0;
-    }
-    pumpmessages();
-    if (demopath)
-        demowatchrun();
-    // The frames run the map download first (its progress screen and Esc).
-    while (!quitrequested) {
-        clientframe();
-        if (session.state == SESSION_ENDED)
+    program.frombrowser = !demopath && !entrynamesserver(entry.c_str());
+    int mode = demopath ? MODE_DEMO : MODE_BROWSER;
+    if (!demopath && !program.frombrowser) {
+        // The server of the command line is asked before the window opens:
+        // no window flashes up for a server that is not there.
+        if (sessionbegin(program.target) != 0)
             fatalerror(session.endtext);
+        mode = MODE_PLAY;
+    }
+    if (!startservices())
+        return 0;
+    pumpmessages();
+    if (program.frombrowser)
+        browseropen(nullptr);
+    while (!quitrequested) {
+        mode = runmode(program, mode);
         pumpmessages();
     }
+    browserclose();
     shutdowninput();
     shutdownsound();
     shutdownvideo();

@@ -18,13 +18,27 @@ void masterhostname(char* name, int size)
         snprintf(name, size_t(size), "%s", MASTER_DEFAULT_HOST);
 }
 
-uint16_t masterport()
+namespace {
+
+uint16_t configport(const char* key, uint16_t fallback)
 {
     char value[64];
-    uint16_t port = MASTER_PORT;
-    if (readconfigvalue(MASTER_PORT_KEY, value, sizeof value))
+    uint16_t port = fallback;
+    if (readconfigvalue(key, value, sizeof value))
         parsegameport(value, &port);
     return port;
+}
+
+} // namespace
+
+uint16_t masterport()
+{
+    return configport(MASTER_PORT_KEY, MASTER_PORT);
+}
+
+uint16_t masterhttpport()
+{
+    return configport(MASTER_HTTP_KEY, MASTER_HTTP_PORT);
 }
 
 uint32_t masterresolve(const char* name)

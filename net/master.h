@@ -32,6 +32,12 @@ void masterhostname(char* name, int size);
 constexpr const char* MASTER_PORT_KEY = "masterport";
 uint16_t masterport();
 
+// The master's list over HTTP (the browser's fetch): config.ini key
+// "masterhttp" (a port number 1..65535), else MASTER_HTTP_PORT.
+constexpr const char* MASTER_HTTP_KEY = "masterhttp";
+constexpr uint16_t MASTER_HTTP_PORT = 32880;
+uint16_t masterhttpport();
+
 // The IPv4 address of name in network byte order: its first IPv4 address by
 // name look-up, else the name read as dotted decimal, else 0.0.0.0.
 uint32_t masterresolve(const char* name);

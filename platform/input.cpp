@@ -11,6 +11,7 @@ uint8_t KeyLatch[256];
 int mousedx, mousedy, mousewheel;
 int mousebuttons;
 uint8_t MouseLatch[4];
+int mousex, mousey;
 
 namespace {
 
@@ -57,10 +58,12 @@ struct KeyEvent {
 
 bool started;
 bool mouseacquired;
+bool pointermode;
 bool buttonresetrequested;
 PendingRing<KeyEvent> pendingkeys;
 PendingRing<ButtonEvent> pendingbuttons;
 int pendingdx, pendingdy, pendingwheel;
+int pendingx, pendingy;
 
 uint32_t textqueue[TEXT_QUEUE];
 int textread, textwrite;
@@ -181,6 +184,17 @@ void keyevent(const SDL_KeyboardEvent& key)
     textkey(code, down);
 }
 
+// The pointer's place of a mouse event, taken as it arrives: a click lands
+// where the pointer was when it was made.
+void pointerat(int x, int y)
+{
+    if (!pointermode)
+        return;
+    windowtoframe(&x, &y);
+    pendingx = x;
+    pendingy = y;
+}
+
 void mouseevent(const SDL_Event& e)
 {
     if (!mouseacquired || e.button.which == SDL_TOUCH_MOUSEID)
@@ -188,10 +202,12 @@ void mouseevent(const SDL_Event& e)
     if (e.type == SDL_MOUSEMOTION) {
         pendingdx += e.motion.xrel;
         pendingdy += e.motion.yrel;
+        pointerat(e.motion.x, e.motion.y);
     } else if (e.type == SDL_MOUSEWHEEL) {
         int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         pendingwheel += y * WHEEL_NOTCH;
     } else {
+        pointerat(e.button.x, e.button.y);
         int b = mousebutton(e.button.button);
         if (b >= 0)
             pendingbuttons.push({uint8_t(b), uint8_t(e.type == SDL_MOUSEBUTTONDOWN)});
@@ -287,6 +303,8 @@ int pollkeyboard()
 void pollmouse()
 {
     mousedx = pendingdx;
+    mousex = pendingx;
+    mousey = pendingy;
     mousedy = pendingdy;
     mousewheel = pendingwheel;
     pendingdx = pendingdy = pendingwheel = 0;
@@ -332,7 +350,16 @@ void acquiremouse()
     mouseacquired = true;
     // Drivers without relative mode still report motion relative to the last event.
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_SetRelativeMouseMode(SDL_TRUE);
+        SDL_SetRelativeMouseMode(pointermode ? SDL_FALSE : SDL_TRUE);
+}
+
+void setpointermode(int on)
+{
+    pointermode = on != 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_ShowCursor(pointermode ? SDL_ENABLE : SDL_DISABLE);
+    if (mouseacquired)
+        acquiremouse();
 }
 
 void shutdowninput()

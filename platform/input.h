@@ -16,6 +16,12 @@ extern int mousedx, mousedy, mousewheel;
 extern int mousebuttons;
 extern uint8_t MouseLatch[4];
 
+// The pointer for menus. With pointer mode on, the system's pointer shows,
+// the mouse is not captured, and mousex, mousey follow it in frame pixels;
+// off (the game's look), the mouse is captured and moves are relative.
+extern int mousex, mousey;
+void setpointermode(int on);
+
 // Text event: (scan code & 0x7F) << 8 | extended << 15 | modifiers | character.
 enum TextModifier {
     TEXT_LSHIFT = 0x10000, TEXT_RSHIFT = 0x20000,

@@ -118,10 +118,9 @@ bool sameformat(const SDL_Surface* s)
     return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
 }
 
-// The frame scaled to fit the surface, centred, with black bars around it.
-int blitscaled(SDL_Surface* target)
+// Where the frame lies in a window of w x h: scaled to fit, centred.
+SDL_Rect framefit(int w, int h)
 {
-    int w = target->w, h = target->h;
     SDL_Rect fit;
     if (int64_t(w) * frameheight <= int64_t(h) * framewidth) {
         fit.w = w;
@@ -132,6 +131,14 @@ int blitscaled(SDL_Surface* target)
     }
     fit.x = (w - fit.w) / 2;
     fit.y = (h - fit.h) / 2;
+    return fit;
+}
+
+// The frame scaled to fit the surface, centred, with black bars around it.
+int blitscaled(SDL_Surface* target)
+{
+    int w = target->w, h = target->h;
+    SDL_Rect fit = framefit(w, h);
     const SDL_Rect bars[4] = {{0, 0, w, fit.y},
                               {0, fit.y + fit.h, w, h - fit.y - fit.h},
                               {0, fit.y, fit.x, fit.h},
@@ -230,6 +237,21 @@ extern "C" const char* __lsan_default_suppressions()
 SDL_Window* gamewindow()
 {
     return window;
+}
+
+void windowtoframe(int* x, int* y)
+{
+    int w, h;
+    if (!window || framewidth <= 0 || frameheight <= 0)
+        return;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w == framewidth && h == frameheight)
+        return;
+    SDL_Rect fit = framefit(w, h);
+    if (fit.w <= 0 || fit.h <= 0)
+        return;
+    *x = int(int64_t(*x - fit.x) * framewidth / fit.w);
+    *y = int(int64_t(*y - fit.y) * frameheight / fit.h);
 }
 
 void releasesdl(Uint32 subsystems)

@@ -60,18 +60,24 @@ inline uint32_t blendpixel(uint32_t source, uint32_t colour, uint32_t screen)
 int64_t maxof(int64_t a, int64_t b) { return a > b ? a : b; }
 int64_t minof(int64_t a, int64_t b) { return a < b ? a : b; }
 
-// Fills the scale x scale square of glyph cell (column, row) of a glyph at
-// (x, y), clipped to the screen.
-void fillcell(int64_t x, int64_t y, int column, int row, int scale, uint32_t colour)
+// Fills the pixels x0 <= x < x1, y0 <= y < y1 that lie on the screen.
+void fillclipped(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t colour)
 {
-    int64_t x0 = x + int64_t(column) * scale, y0 = y + int64_t(row) * scale;
-    int64_t xa = maxof(0, x0), xb = minof(screencolumns(), x0 + scale);
-    int64_t ya = maxof(0, y0), yb = minof(screenrows(), y0 + scale);
+    int64_t xa = maxof(0, x0), xb = minof(screencolumns(), x1);
+    int64_t ya = maxof(0, y0), yb = minof(screenrows(), y1);
     for (int64_t sy = ya; sy < yb; sy++) {
         uint32_t* out = screenpixel(0, int(sy));
         for (int64_t sx = xa; sx < xb; sx++)
             out[sx] = colour;
     }
+}
+
+// Fills the scale x scale square of glyph cell (column, row) of a glyph at
+// (x, y), clipped to the screen.
+void fillcell(int64_t x, int64_t y, int column, int row, int scale, uint32_t colour)
+{
+    int64_t x0 = x + int64_t(column) * scale, y0 = y + int64_t(row) * scale;
+    fillclipped(x0, y0, x0 + scale, y0 + scale, colour);
 }
 
 // The glyph's column bytes moved down one row (so that row -1 is bit 0),
@@ -236,6 +242,12 @@ void drawtextoutlined(int x, int y, int scale, uint32_t colour, const char* text
         drawcells(sx, y, ring, scale, TEXT_OUTLINE);
     });
     drawtextscaled(x, y, scale, colour, text);
+}
+
+void drawrectangle(int x, int y, int width, int height, uint32_t colour)
+{
+    if (width > 0 && height > 0)
+        fillclipped(x, y, int64_t(x) + width, int64_t(y) + height, colour);
 }
 
 int textwidth(const char* text, int scale)

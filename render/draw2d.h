@@ -29,6 +29,9 @@ void drawtextscaled(int x, int y, int scale, uint32_t colour, const char* text);
 // that any colour reads on any ground.
 void drawtextoutlined(int x, int y, int scale, uint32_t colour, const char* text);
 constexpr uint32_t TEXT_OUTLINE = 0x000000;
+// A filled rectangle of width x height pixels with its top left at (x, y),
+// clipped to the screen.
+void drawrectangle(int x, int y, int width, int height, uint32_t colour);
 // Width in pixels of text drawn at scale.
 int textwidth(const char* text, int scale);
 

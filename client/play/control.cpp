@@ -20,7 +20,6 @@
 #include "client/session/clientstate.h"
 #include "client/session/session.h"
 #include "platform/sound.h"
-#include "platform/window.h"
 #include "simulation/weapons.h"
 #include "world/mapfile.h"
 
@@ -156,7 +155,7 @@ void keystep()
     if (client.chatmode && keytaken(KEY_ESCAPE))
         client.chatmode = 0;
     else if (!client.chatmode && actiontaken(ACTION_QUIT))
-        requestquit();
+        sessionend(SESSION_LEFT_TEXT); // the program's modes decide what follows
     else if (!client.chatmode && actiontaken(ACTION_SAVEMAP))
         savemap();
     // A spectator types no chat, joins no team and holds no tool.

@@ -31,7 +31,7 @@ const char* const MISSING_ADDRESS_TEXT =
     "  ./client.exe 127.0.0.1\n"
     "  ./client.exe game.example.org:32890\n"
     "(a host name or dotted address and, after a colon, the game port when it is not\n"
-    "the port of config.ini). Pick a game from a list of servers, or try a different server.";
+    "the port of config.ini), or without one to pick a game from the list of servers.";
 
 namespace {
 
@@ -109,6 +109,11 @@ void readplayername(char* name, int size)
     snprintf(name, size_t(size), "%.15s", value);
 }
 
+int entrynamesserver(const char* entry)
+{
+    return entry && entry[0] && strcmp(entry, OWN_PROGRAM_NAME) != 0;
+}
+
 const char* serverofentry(const char* entry, int configport, JoinAddress* server)
 {
     static char problem[320];
@@ -139,10 +144,12 @@ int clientinit(const char* exepath, const char* entry, SessionTarget* target)
     setlooksensitivity(settings.sensitivity);
     readbindings("config.ini", stderr);
 
-    JoinAddress server;
+    JoinAddress server{};
+    server.port = uint16_t(settings.port);
     if (target) {
-        if (const char* problem = serverofentry(entry, settings.port, &server))
-            fatalerror(problem);
+        if (entrynamesserver(entry))
+            if (const char* problem = serverofentry(entry, settings.port, &server))
+                fatalerror(problem);
         target->address = server.address;
         target->port = server.port;
     }

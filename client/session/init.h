@@ -20,15 +20,20 @@ void readplayername(char* name, int size);
 // "client.exe", otherwise what is wrong with the entry.
 const char* serverofentry(const char* entry, int configport, JoinAddress* server);
 
+// 1 when the entry names a server: it is neither missing nor empty nor the
+// program's own name ("client.exe", as some launchers pass it).
+int entrynamesserver(const char* entry);
+
 // The fatal text for a missing or unusable server address.
 extern const char* const MISSING_ADDRESS_TEXT;
 
 // exepath: the program's own path; entry: the argument entry or none. Fills
-// target with the server's address and port and the release value for
-// sessionbegin; target none for a client that joins no server (a recording
-// played). The player's own settings (sensitivity, key bindings) are taken
-// here, not by the bot's start-up, whose hands use the defaults. 0 on success,
-// -1 on a silent failure; other failures are fatal.
+// target with the release value for sessionbegin and, for an entry that
+// names a server, its address and port (else address 0); target none for a
+// client that joins no server (a recording played). The player's own
+// settings (sensitivity, key bindings) are taken here, not by the bot's
+// start-up, whose hands use the defaults. 0 on success, -1 on a silent
+// failure; other failures (an entry that cannot be joined) are fatal.
 int clientinit(const char* exepath, const char* entry, SessionTarget* target);
 // The start-up of a client without window, sound, images or ray buffer (the
 // bot): the working directory is the caller's, the release value is taken

@@ -15,6 +15,7 @@
 #include "world/voxelmap.h"
 
 Session session = {SESSION_NONE, nullptr, {SOURCE_CONNECTION, &clienthost, nullptr, 0, 0, 0}, {}};
+const char* const SESSION_LEFT_TEXT = "You left the game";
 
 namespace {
 

@@ -37,6 +37,9 @@ extern Session session;
 // Milliseconds a joining frame gives the network, waiting for each message.
 constexpr int SESSION_JOIN_SLICE_MS = 16;
 
+// The end text of a session the player left (Esc).
+extern const char* const SESSION_LEFT_TEXT;
+
 // Resets what the last session owned and connects to the target (waiting up
 // to 2.5 s): 0 with the session downloading from the connection; -1 with it
 // ended by CONNECT_FAILED_TEXT.

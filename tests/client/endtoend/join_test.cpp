@@ -191,7 +191,7 @@ TEST_F(EndToEnd, F12WritesAScreenshotIntoTheGameFolder)
 }
 
 // Start-up failures that need no window: the entry and the connection.
-TEST(ClientStartUp, AMissingAddressOrServerStopsWithItsText)
+TEST(ClientStartUp, AnUnusableAddressOrMissingServerStopsWithItsText)
 {
     std::string missing;
     if (!endtoendtoolsready(&missing))
@@ -203,8 +203,6 @@ TEST(ClientStartUp, AMissingAddressOrServerStopsWithItsText)
         std::vector<std::string> args;
         const char* text;
     } cases[] = {
-        {{}, "./client.exe 127.0.0.1"},
-        {{"client.exe"}, "./client.exe 127.0.0.1"},
         {{"localhost:0"}, "Cannot join localhost:0: The port after ':' must be a number 1..65535"},
         {{"brick:16777343"}, "Server Connection Failed: It's either full or misconfigured"},
         {{"127.0.0.1"}, "Server Connection Failed: It's either full or misconfigured"},
