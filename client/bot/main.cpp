@@ -2,19 +2,18 @@
 // in a process of its own (the client's state is one per program). The
 // parent starts them, passes Ctrl-C, SIGTERM and SIGUSR1 on, and ends them
 // all when it ends.
-#include <climits>
 #include <csignal>
 #include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "client/bot/options.h"
 #include "client/bot/play.h"
+#include "platform/gamefolder.h"
 
 namespace {
 
@@ -55,20 +54,6 @@ void handle(void (*handler)(int))
         sigaction(s, &a, nullptr);
 }
 
-// The folder of the program: client.exe and the game files are beside it.
-std::string programfolder()
-{
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    path[n] = 0;
-    char* slash = strrchr(path, '/');
-    if (slash)
-        *slash = 0;
-    return path;
-}
-
 double monotonic()
 {
     timespec t;
@@ -98,7 +83,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "bot: %s\n%s", error, BOT_USAGE);
         return 2;
     }
-    std::string folder = programfolder();
+    char exepath[FOLDER_PATH_SIZE];
+    if (ownexecutable(exepath, sizeof exepath) != 0) {
+        fprintf(stderr, "bot: cannot find its own program file\n");
+        return 1;
+    }
     double start = monotonic();
     handle(onparentsignal);
     pid_t parent = getpid();
@@ -118,7 +107,7 @@ int main(int argc, char** argv)
             if (getppid() != parent)
                 _exit(0);
             handle(onchildsignal);
-            _exit(runbot(options, k, folder.c_str(), start));
+            _exit(runbot(options, k, exepath, start));
         }
         children[childcount++] = pid;
     }
