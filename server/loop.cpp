@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -155,6 +156,11 @@ void servershutdown()
 int serverloop()
 {
     for (;;) {
+        if (int signal = consolequitsignal()) {
+            printf("\n%s: quitting\n", strsignal(signal));
+            servershutdown();
+            return 0;
+        }
         int key;
         if (consolepollkey(&key)) {
             if (consolekey(key) == CONSOLE_QUIT) {
