@@ -106,12 +106,20 @@ background() {
 }
 
 phase "install"
-inside apt-get update -qq >"$cache/apt.log" 2>&1 || { tail -n 5 "$cache/apt.log"; skip "the Debian registry is not reachable from the root"; }
-if ! inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    "/tmp/$(basename "$client")" "/tmp/$(basename "$server")" >>"$cache/apt.log" 2>&1; then
-    tail -n 20 "$cache/apt.log"
-    grep -q 'Failed to fetch\|Temporary failure resolving' "$cache/apt.log" && skip "the Debian registry is not reachable"
-    fail "apt-get install of the packages"
+aptinstall() {
+    inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "/tmp/$(basename "$client")" "/tmp/$(basename "$server")" >>"$cache/apt.log" 2>&1
+}
+# With the lists and packages kept from an earlier run apt needs no network;
+# the lists are fetched when there are none or a package is missing.
+: >"$cache/apt.log"
+if ! aptinstall; then
+    inside apt-get update -qq >>"$cache/apt.log" 2>&1 || { tail -n 5 "$cache/apt.log"; skip "the Debian registry is not reachable from the root"; }
+    if ! aptinstall; then
+        tail -n 20 "$cache/apt.log"
+        grep -q 'Failed to fetch\|Temporary failure resolving' "$cache/apt.log" && skip "the Debian registry is not reachable"
+        fail "apt-get install of the packages"
+    fi
 fi
 # What was fetched is kept for the next run's fresh root.
 flock 8
