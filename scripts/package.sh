@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# scripts/package.sh [--from BUILD]: builds the Debian packages brickfray
+# scripts/package.sh [--from BUILD] [--out DIR]: builds the Debian packages brickfray
 # (the client and the player tools, the baked assets, the desktop entry) and
 # brickfray-server (server, master, systemd units) into build/packages/.
 #
 # By default from a clean build of its own in build-package/ (made anew, with
 # Debian's hardening flags and without tests). --from BUILD packages the
-# programs of an existing normal (not sanitized) build instead, as the
-# package test does with the build it tests.
+# programs of an existing normal (not sanitized) build instead, into
+# BUILD/packages/, as the package test does with the build it tests. --out
+# DIR puts the packages into DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
 
 from="" out=$source/build/packages
-case "${1:-}" in
-    "") ;;
-    --from) from=${2:?--from needs a build folder} out=$2/packages ;;
-    *) echo "usage: scripts/package.sh [--from BUILD]" >&2; exit 2 ;;
-esac
+chosenout=""
+while [ $# -gt 0 ]; do
+    case $1 in
+        --from) from=${2:?--from needs a build folder} out=$2/packages ;;
+        --out) chosenout=${2:?--out needs a folder} ;;
+        *) echo "usage: scripts/package.sh [--from BUILD] [--out DIR]" >&2; exit 2 ;;
+    esac
+    shift 2
+done
+[ -z "$chosenout" ] || out=$chosenout
 
 scripts/install-deps.sh
 if [ -z "$from" ]; then

@@ -61,9 +61,10 @@ cleanup() {
 trap cleanup EXIT
 
 phase "packages from $build"
-"$source/scripts/package.sh" --from "$build" >"$cache/package.log" 2>&1 || { cat "$cache/package.log"; fail "package.sh"; }
-client=$(ls "$build"/packages/brickfray_*_amd64.deb)
-server=$(ls "$build"/packages/brickfray-server_*_amd64.deb)
+"$source/scripts/package.sh" --from "$build" --out "$cache/packages" >"$cache/package.log" 2>&1 ||
+    { cat "$cache/package.log"; fail "package.sh"; }
+client=$(ls "$cache"/packages/brickfray_*_amd64.deb)
+server=$(ls "$cache"/packages/brickfray-server_*_amd64.deb)
 du -k "$client" "$server"
 
 phase "lintian"
