@@ -10,17 +10,13 @@
 #include "client/play/control.h"
 #include "client/play/localplayer.h"
 #include "client/play/playerupdate.h"
-#include "client/session/apply.h"
 #include "client/session/clientstate.h"
-#include "client/session/connection.h"
 #include "client/session/session.h"
 #include "client/view/camera.h"
 #include "client/view/effects.h"
 #include "client/view/particles.h"
 #include "client/view/placeplayer.h"
 #include "client/view/view.h"
-#include "net/connection.h"
-#include "net/disconnect.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -65,26 +61,6 @@ void readinput()
     pollkeyboard();
     client.previousbuttons = mousebuttons;
     pollmouse();
-}
-
-// Everything that arrived is applied in order; losing the server ends the
-// session: 0 then, else 1.
-int drainnetwork()
-{
-    if (!clienthost.host)
-        return 1;
-    NetEvent event;
-    while (netservice(&clienthost, &event, 0) > 0) {
-        if (event.type == NET_EVENT_RECEIVE) {
-            applyservermessage(event.bytes, event.length);
-            neteventdone(&event);
-        } else if (event.type == NET_EVENT_DISCONNECT) {
-            clienthost.peer = nullptr; // ENet has let the peer go already
-            sessionend(disconnecttext(event.data)); // the server's reason, when it gave one
-            return 0;
-        }
-    }
-    return 1;
 }
 
 void expiredamage()
@@ -180,7 +156,9 @@ int clientframedue()
 
 int clientsimulate()
 {
-    if (!drainnetwork())
+    // Everything that arrived is applied in order; losing the server ends
+    // the session.
+    if (!sessionservice(0))
         return 0;
     updateplayers();
     expiredamage();
@@ -203,6 +181,11 @@ void clientplaceplayers()
 
 void clientframe()
 {
+    // The join waits on the network instead of the frame gate.
+    if (session.state == SESSION_DOWNLOADING) {
+        sessionjoinframe(1);
+        return;
+    }
     if (!clientframedue())
         return;
     readinput();

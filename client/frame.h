@@ -1,6 +1,7 @@
 #pragma once
 // One frame of the client: timing gate, input, network, simulation, keys,
-// drawing and presentation.
+// drawing and presentation; while the session joins, a joining frame
+// (sessionjoinframe: the download, its progress screen and Esc) instead.
 // A session that ends in it ends the frame after the network.
 void clientframe();
 

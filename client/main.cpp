@@ -103,8 +103,7 @@ int main(int argc, char** argv)
         return 0;
     }
     pumpmessages();
-    if (sessiondownload(1) != 0)
-        fatalerror(session.endtext);
+    // The frames run the map download first (its progress screen and Esc).
     while (!quitrequested) {
         clientframe();
         if (session.state == SESSION_ENDED)

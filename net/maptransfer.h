@@ -1,8 +1,7 @@
 #pragma once
 // The join sequence: the server queues the whole live map as 512 row
-// messages, a record per joined player and the game state; the client's
-// download loop writes the rows straight into its map heap and loads the world
-// when the game state arrives.
+// messages, a record per joined player and the game state; the client decodes
+// each with decodedownloadmessage and builds its world from them.
 #include <cstddef>
 #include <cstdint>
 
@@ -28,37 +27,35 @@ int collectplayerrecords(const PlayerState* slots, int receiver, PlayerRecordMes
 // send fails.
 int sendgamestate(NetPeer* peer, const PlayerRecordMessage* records, int count, const GameStateMessage& state);
 
-// Fatal texts of the download; the caller ends the program with them.
+// Fatal texts of the download; the client ends the session with them.
 constexpr const char* DOWNLOAD_QUIT_TEXT = "Quit map transfer";
 constexpr const char* DOWNLOAD_DISCONNECT_TEXT = "Server Disconnect: timeout, quit, or version mismatch";
 constexpr const char* DOWNLOAD_TIMEOUT_TEXT = "Server Timeout: version mismatch or map transfer fail";
 constexpr const char* DOWNLOAD_OVERFLOW_TEXT = "Map transfer fail: the map does not fit the map heap";
 constexpr const char* DOWNLOAD_DAMAGED_TEXT = "Map transfer fail: the received map is damaged";
 
-// Milliseconds between redraws of the progress screen.
-constexpr uint32_t DOWNLOAD_REDRAW_MS = 250;
-
-// What the download loop asks of the client around it.
-struct DownloadHooks {
-    void (*progress)(int rows); // redraws the progress screen; nullptr draws nothing
-    int (*escapeheld)();        // polls the keyboard: 1 while Esc is held; nullptr never
+// What a message received during the join is. The client decides what to do
+// with each; nothing here writes any state.
+enum DownloadPart {
+    DOWNLOAD_OTHER,  // no part of the join, or malformed
+    DOWNLOAD_ROW,    // a map row: row points at its column records
+    DOWNLOAD_RECORD, // a joined player's record
+    DOWNLOAD_WEAPON, // a player changed weapon (the value is not checked here)
+    DOWNLOAD_LEFT,   // a player left
+    DOWNLOAD_STATE,  // the game state: the join's last message
 };
 
-struct DownloadResult {
-    GameStateMessage state; // localplayer is state.ownslot
-    int rows;               // row messages received
-    size_t mapbytes;        // map bytes placed at heap word 1
-    const char* fatal;      // nullptr when the world is loaded, else the fatal text
+struct DownloadMessage {
+    int part; // DownloadPart
+    const uint8_t* row; // DOWNLOAD_ROW: the bytes after the id, inside the message
+    size_t rowbytes;    // DOWNLOAD_ROW: its whole 32-bit words (a stray tail byte is left out)
+    PlayerRecordMessage record;
+    WeaponChangeMessage weapon;
+    PlayerLeftMessage left;
+    GameStateMessage state;
 };
 
-// Client: services the host with 2500 ms waits, writes rows to the map heap,
-// fills player slots from the records (playerinit), follows weapon changes and
-// departures, and stops at the game state; then validates the received bytes
-// and runs mapload. 0 with the world loaded, -1 with result->fatal set (the
-// world is then not loaded).
-int downloadmap(NetHost* client, const DownloadHooks& hooks, DownloadResult* result);
-
-// The two halves of downloadmap: receiving until the game state (the rows are
-// then at heap word 1, unchecked), and checking and loading them.
-int downloadreceive(NetHost* client, const DownloadHooks& hooks, DownloadResult* result);
-int downloadload(DownloadResult* result);
+// Decodes one message of the join; answers out->part. A 2-byte setup message
+// is a weapon change, a longer one a record; id 12 with bit 4 set a departure,
+// without it the game state.
+int decodedownloadmessage(const uint8_t* bytes, size_t length, DownloadMessage* out);

@@ -17,8 +17,7 @@
 #include "client/hud/hudpalette.h"
 #include "client/hud/images.h"
 #include "client/session/clientstate.h"
-#include "client/session/connection.h"
-#include "client/session/download.h"
+#include "client/session/session.h"
 #include "client/view/models.h"
 #include "net/connection.h"
 #include "net/release.h"
@@ -71,7 +70,7 @@ void placeplayers()
 {
     mapgenerate(4242);
     mapload();
-    memset(players, 0, sizeof players);
+    playersreset();
     // The local player stands at the west side looking east over the others.
     playerinit(LOCAL, TOOL_GUN, WEAPON_SEMI, 0, 0, 0x7F7F7F, "Bench");
     playerspawn(LOCAL, 180, 256);
@@ -193,22 +192,21 @@ void BM_JoinToFirstFrame(benchmark::State& state)
     uint32_t release = releasevalue(bytes.data(), bytes.size());
     uint32_t loopback = 16777343;
     for (auto _ : state) {
-        if (connecttoserver(&clienthost, loopback, release, server.port) != 0) {
+        // The client's own joining frames, progress screen included.
+        if (sessionbegin({loopback, server.port, release}) != 0) {
             state.SkipWithError("no connection");
             break;
         }
-        DownloadHooks hooks = {drawdownloadprogress, nullptr};
-        DownloadResult result;
-        if (downloadmap(&clienthost, hooks, &result) != 0) {
-            state.SkipWithError(result.fatal);
+        while (session.state == SESSION_DOWNLOADING)
+            clientframe();
+        if (session.state != SESSION_PLAYING) {
+            state.SkipWithError(session.endtext);
             break;
         }
-        enterworld(result);
         client.lastframe = -1;
         clientframe();
         state.PauseTiming();
-        disconnectfromserver(&clienthost);
-        nethostdestroy(&clienthost);
+        sessionend("done");
         state.ResumeTiming();
     }
     state.counters["rss_MiB"] = double(residentkib(getpid())) / 1024;

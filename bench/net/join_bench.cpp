@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "client/session/session.h"
 #include "net/connection.h"
 #include "net/maptransfer.h"
 #include "world/mapgen.h"
@@ -66,14 +67,13 @@ void BM_JoinGeneratedWorld(benchmark::State& state)
     double wirebytes = 0, mapbytes = 0;
     for (auto _ : state) {
         NetHost client;
-        DownloadResult result;
-        if (connecttoserver(&client, loopback, RELEASE, port) != 0 || downloadmap(&client, {}, &result) != 0) {
+        if (connecttoserver(&client, loopback, RELEASE, port) != 0 || sessiondownloadfrom(&client) != 0) {
             state.SkipWithError("join failed");
             break;
         }
         state.PauseTiming();
         wirebytes = double(client.host->totalReceivedData);
-        mapbytes = double(result.mapbytes);
+        mapbytes = double(session.download.mapbytes);
         disconnectfromserver(&client);
         nethostdestroy(&client);
         state.ResumeTiming();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "delayproxy.h"
+#include "client/session/session.h"
 #include "net/connection.h"
 #include "net/maptransfer.h"
 #include "net/transport.h"
@@ -94,13 +95,12 @@ void BM_JoinThroughDelay(benchmark::State& state)
     double mapbytes = 0, wirebytes = 0;
     for (auto _ : state) {
         NetHost client{};
-        DownloadResult result;
-        if (connecttoserver(&client, LOOPBACK, RELEASE, proxyport) != 0 || downloadmap(&client, {}, &result) != 0) {
+        if (connecttoserver(&client, LOOPBACK, RELEASE, proxyport) != 0 || sessiondownloadfrom(&client) != 0) {
             state.SkipWithError("join failed");
             break;
         }
         state.PauseTiming();
-        mapbytes = double(result.mapbytes);
+        mapbytes = double(session.download.mapbytes);
         wirebytes = double(nethostreceived(&client));
         disconnectfromserver(&client);
         nethostdestroy(&client);
@@ -134,9 +134,8 @@ BENCHMARK(BM_JoinThroughDelay)
     while (read(go, &port, sizeof port) == sizeof port && port != 0) {
         double start = double(clockcounter()) * 1e-9;
         NetHost client{};
-        DownloadResult result;
         double seconds = -1;
-        if (connecttoserver(&client, LOOPBACK, RELEASE, port) == 0 && downloadmap(&client, {}, &result) == 0)
+        if (connecttoserver(&client, LOOPBACK, RELEASE, port) == 0 && sessiondownloadfrom(&client) == 0)
             seconds = double(clockcounter()) * 1e-9 - start;
         if (write(done, &seconds, sizeof seconds) != sizeof seconds)
             break;

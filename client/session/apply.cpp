@@ -185,10 +185,8 @@ void blockcolor(const uint8_t* bytes, size_t length)
 void weaponchange(const uint8_t* bytes, size_t length)
 {
     WeaponChangeMessage m;
-    if (!decodeweaponchange(bytes, length, &m) || m.weapon >= WEAPON_COUNT)
-        return;
-    players[m.slot].weapon = m.weapon;
-    playersetheldmodel(m.slot, players[m.slot].tool);
+    if (decodeweaponchange(bytes, length, &m))
+        applyweaponchange(m);
 }
 
 void intelpickup(const ObjectiveMessage& m)
@@ -399,6 +397,14 @@ void chat(const uint8_t* bytes, size_t length)
 }
 
 } // namespace
+
+void applyweaponchange(const WeaponChangeMessage& m)
+{
+    if (m.weapon >= WEAPON_COUNT)
+        return;
+    players[m.slot].weapon = m.weapon;
+    playersetheldmodel(m.slot, players[m.slot].tool);
+}
 
 void applyservermessage(const uint8_t* bytes, size_t length)
 {

@@ -5,4 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/messages.h"
+
 void applyservermessage(const uint8_t* bytes, size_t length);
+// A player's weapon change, taken during the join and in play alike: a value
+// that names no weapon is ignored.
+void applyweaponchange(const WeaponChangeMessage& m);

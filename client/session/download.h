@@ -1,16 +1,57 @@
 #pragma once
-// The connection phase: the map download with its progress screen, then the
-// world loaded and the local player waiting to join with the camera parked.
+// The join: the map rows gathered into the map heap, the players' records,
+// their weapon changes and departures, until the game state; then the world
+// loaded and the local player waiting to join with the camera parked. The
+// messages come one by one from the session's source (session.h); nothing
+// here waits or reads the network.
+#include <cstddef>
+#include <cstdint>
+
 #include "net/maptransfer.h"
 
-// Downloads the map and enters the joining state: nullptr, or the text of
-// the failure (the world is then not loaded). drawn: 1 draws the progress
-// screen and gives up on Esc, 0 neither.
-const char* downloadworld(int drawn);
-// Takes the game state of the download into the client: the local slot,
-// scores, capture limit, intel carriers and the four fixed objects; then
-// the name, the send times, the intro sound and the team choice (beginjoin
-// parks the camera).
-void enterworld(const DownloadResult& result);
+struct Download {
+    int rows;               // row messages taken
+    size_t mapbytes;        // map bytes gathered at heap word 1
+    int worldgiven;         // the world came whole (a recorded stream): rows are not taken
+    uint32_t heardms;       // millisecond counter at the last message
+    int drawnrows;          // rows the progress screen showed last, -1 before the first
+    uint32_t drawnms;       // millisecond counter at that drawing
+    GameStateMessage state; // once finished
+    const char* fatal;      // why the join failed
+};
+
+enum DownloadStatus { DOWNLOAD_FAILED = -1, DOWNLOAD_GOING = 0, DOWNLOAD_FINISHED = 1 };
+
+// A join that has heard nothing since nowms.
+void downloadstart(Download* d, uint32_t nowms);
+// Takes one message heard at nowms: rows into the heap, records into the
+// player slots (playerinit), weapon changes of connected players and
+// departures; the game state marks the intel carriers and loads the gathered
+// world. DownloadStatus; FAILED with d->fatal (a map too big for the heap, or
+// damaged).
+int downloadtake(Download* d, const uint8_t* bytes, size_t length, uint32_t nowms);
+// A connection that has been silent for NET_WAIT_MS at nowms has failed: 1.
+int downloadsilent(const Download& d, uint32_t nowms);
+
+// The one way from map bytes to the world, for the download's gathered rows
+// (which lie at heap word 1 already) and a recorded world alike: checks the
+// bytes whole, places them and loads the world. nullptr, or
+// DOWNLOAD_DAMAGED_TEXT with the world not loaded.
+const char* worldfrommap(const uint8_t* bytes, size_t length);
+
+// Takes the game state into the client: scores, capture limit, the intels
+// (placed or carried) and the two bases.
+void takegamestate(const GameStateMessage& s);
+// The connection's entry: the local slot and the game state; then the name,
+// the send times, the intro sound, the team choice (beginjoin parks the
+// camera) and the map image.
+void enterworld(const GameStateMessage& s);
+
+// The progress screen, drawn when rows arrived since it was last drawn and
+// DOWNLOAD_REDRAW_MS have passed (at once for the first).
+void downloadprogress(Download* d, uint32_t nowms);
 // Draws the progress screen for rows received and presents it.
 void drawdownloadprogress(int rows);
+// Takes the window's events and the keyboard: 1 when Esc is held or the
+// window was closed.
+int downloadescape();

@@ -1,8 +1,10 @@
-// Fuzz entry point for the client's handling of server messages in play: a
-// joined client (the local player and three others on a hilly map, the two
-// intels and the two bases placed) receives the input as a stream of
-// messages, each followed by a frame of its simulation (players, objects,
-// grenades, falling chunks). Nothing may crash or read outside a message,
+// Fuzz entry point for the client's handling of server messages: a joined
+// client (the local player and three others on a hilly map, the two intels
+// and the two bases placed) receives the input as a stream of messages in
+// play, each followed by a frame of its simulation (players, objects,
+// grenades, falling chunks); then the same stream goes through the session's
+// one way in from the start of a join (rows, records, the game state that
+// loads the world, then play). Nothing may crash or read outside a message,
 // and after every message the state stays one the game can hold: slots and
 // counts in range, positions finite, the object table whole.
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "client/frame.h"
 #include "client/session/apply.h"
 #include "client/session/clientstate.h"
+#include "client/session/session.h"
 #include "mapfixture.h"
 #include "simulation/player.h"
 #include "simulation/weapons.h"
@@ -25,7 +28,6 @@ namespace {
 
 constexpr int PLAYERS = 4; // slot 0 is the local player
 constexpr float FRAME = 1.0f / 60;
-const ClientState initialclient = client;
 
 void settime(float now)
 {
@@ -46,8 +48,8 @@ void joinedclient()
 {
     loadheightmap(hillheight);
     editreset();
-    client = initialclient;
-    memset(static_cast<void*>(players), 0, sizeof players);
+    clientstatereset();
+    playersreset();
     settime(10);
     client.localplayer = 0;
     client.caplimit = 3;
@@ -105,25 +107,47 @@ void check()
 
 } // namespace
 
-// Input: records of [length byte][that many message bytes]; the last one
-// takes what is left.
+// The input's next message as an exactly sized copy (so that a read past
+// the end is caught): records of [length byte][that many message bytes],
+// the last one taking what is left.
+std::unique_ptr<uint8_t[]> nextmessage(const uint8_t* data, size_t size, size_t* at, size_t* length)
+{
+    *length = data[(*at)++];
+    if (*length > size - *at)
+        *length = size - *at;
+    std::unique_ptr<uint8_t[]> message(new uint8_t[*length ? *length : 1]);
+    memcpy(message.get(), data + *at, *length);
+    *at += *length;
+    return message;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     joinedclient();
-    size_t at = 0;
+    size_t at = 0, length;
     while (at < size) {
-        size_t length = data[at++];
-        if (length > size - at)
-            length = size - at;
-        // An exactly sized copy, so that a read past the end is caught.
-        std::unique_ptr<uint8_t[]> message(new uint8_t[length ? length : 1]);
-        memcpy(message.get(), data + at, length);
-        at += length;
+        std::unique_ptr<uint8_t[]> message = nextmessage(data, size, &at, &length);
         applyservermessage(message.get(), length);
         check();
         settime(client.now + FRAME);
         clientsimulate();
         check();
+    }
+    // A join: the simulation runs once play begins, as in the client's
+    // frames; a join that fails ends the session and what follows is not
+    // taken.
+    joinedclient();
+    sessionjoin(sourcerecorded());
+    at = 0;
+    while (at < size && session.state != SESSION_ENDED) {
+        std::unique_ptr<uint8_t[]> message = nextmessage(data, size, &at, &length);
+        sessionapply(message.get(), length);
+        check();
+        if (session.state == SESSION_PLAYING) {
+            settime(client.now + FRAME);
+            clientsimulate();
+            check();
+        }
     }
     return 0;
 }

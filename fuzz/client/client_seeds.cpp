@@ -1,7 +1,7 @@
 // Writes the seed corpus of the client fuzzer into the folder given: short
 // games as the server tells them (a join, spawns, a kill, a capture and a
-// win, chat, block actions and a grenade, departures), each a file of
-// [length byte][message] records.
+// win, chat, block actions and a grenade, departures, the messages of a map
+// download), each a file of [length byte][message] records.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -152,5 +152,21 @@ int main(int argc, char** argv)
     Sequence left;
     left.add(encodeplayerleft, PlayerLeftMessage{2}).raw({MSG_PLAYERLEFT, 3}).raw({MSG_PLAYERLEFT | 1 << 4});
     write(folder, "left", left);
+
+    // What a joining client is sent, with rows far too short for a world
+    // (a message of the corpus holds at most 255 bytes): the game state
+    // then finds the map damaged.
+    GameStateMessage state{3, 1, 2, 5, 1, 4, 0, 0, {0, 0, 0}, {10, 200, 30}, {5, 250, 40}, {500, 260, 41}};
+    Bytes row(201, 0x40);
+    row[0] = MSG_MAPDATA;
+    Sequence download;
+    download.raw(row)
+        .raw(Bytes(row.begin(), row.begin() + 3))
+        .add(encodeplayerrecord, PlayerRecordMessage{4, 1, 1, TOOL_SPADE, 12, 0x123456, "Carrier"})
+        .add(encodeweaponchange, WeaponChangeMessage{4, 7})
+        .add(encodeplayerleft, PlayerLeftMessage{6})
+        .add(encodegamestate, state)
+        .add(encodespawn, spawnof(4, 400, 250));
+    write(folder, "download", download);
     return 0;
 }

@@ -159,8 +159,7 @@ public:
     {
         Picture p;
         startofflinepicture(&p, &rays, WIDTH, HEIGHT);
-        for (PlayerState& q : players)
-            q = PlayerState{};
+        playersreset();
         client.localplayer = s.self;
         client.now = 0;
         client.clockms = 0;

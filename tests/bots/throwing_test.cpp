@@ -55,8 +55,7 @@ void place(const Case& c)
     loadheightmap(c.ground);
     if (c.wall)
         buildbox(110, 0, 20, 110, 511, 39);
-    for (int i = 0; i < MAX_PLAYERS; i++)
-        players[i].connected = 0;
+    playersreset();
     client.localplayer = THROWER;
     playerinit(THROWER, TOOL_GUN, 0, 0, 0, SPAWN_BLOCK_COLOR, "Bot1");
     playerspawn(THROWER, int(c.from[0]), int(c.from[1]));

@@ -91,13 +91,12 @@ TEST(DownloadState, TheGameStateOpensTheTeamChoiceWithTheCameraParked)
     ScratchFolder folder;
     folder.write("config.ini", "name Tester\n");
     loadflatmap(30);
-    memset(players, 0, sizeof players);
+    playersreset();
     playerinit(9, 3, 0, 0, 4, 0x7F7F7F, "Carrier");
     heard.clear();
     setsoundobserver(recordsound);
 
-    DownloadResult result{};
-    GameStateMessage& s = result.state;
+    GameStateMessage s{};
     s.ownslot = 6;
     s.bluescore = 2;
     s.greenscore = 1;
@@ -107,7 +106,7 @@ TEST(DownloadState, TheGameStateOpensTheTeamChoiceWithTheCameraParked)
     s.blueintel[0] = 10, s.blueintel[1] = 200, s.blueintel[2] = 29;
     s.bluebase[0] = 20, s.bluebase[1] = 210, s.bluebase[2] = 30;
     s.greenbase[0] = 490, s.greenbase[1] = 300, s.greenbase[2] = 30;
-    enterworld(result);
+    enterworld(s);
     setsoundobserver(nullptr);
 
     EXPECT_EQ(client.localplayer, 6);

@@ -225,10 +225,10 @@ TEST_F(SoundCues, MessagesFromTheServer)
 TEST_F(SoundCues, MapDownloadFinished)
 {
     expect("entering the world", [] {
-        DownloadResult result{};
-        result.state.ownslot = ME;
-        result.state.caplimit = 10;
-        enterworld(result);
+        GameStateMessage state{};
+        state.ownslot = ME;
+        state.caplimit = 10;
+        enterworld(state);
         return std::vector<Cue>{flat("wav/intro.wav", 0)};
     });
 }

@@ -1,6 +1,7 @@
 // The join over real ENet on loopback: the server side runs in a forked child
 // with its own copy of the world, the client downloads into this process's
-// world, so "the client's world equals the server's" compares two worlds.
+// world with the client's own session code, so "the client's world equals
+// the server's" compares two worlds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,10 +9,13 @@
 #include <functional>
 #include <vector>
 
+#include "client/play/keys.h"
+#include "client/session/session.h"
 #include "loopback.h"
 #include "mapfixture.h"
 #include "net/connection.h"
 #include "net/maptransfer.h"
+#include "platform/input.h"
 #include "world/edit.h"
 #include "world/mapfile.h"
 #include "world/voxelmap.h"
@@ -52,7 +56,7 @@ void wipeclientworld()
 {
     memset(voxelmap.columnheap, 0xAB, sizeof voxelmap.columnheap - HEAP_GUARD_WORDS * 4);
     memset(voxelmap.columntable, 0, sizeof voxelmap.columntable);
-    memset(players, 0, sizeof players);
+    playersreset();
 }
 
 // The server side of a test: admits connections, runs the join sequence and
@@ -116,16 +120,12 @@ pid_t startjoinserver(int peers, JoinServer* js, uint16_t* port)
     return runserverchild(&server, [js](NetHost* host) { return js->serve(host); }, port);
 }
 
-std::vector<int> progressrows;
-void recordprogress(int rows)
+// The client's download over host as a session runs it: nullptr with the
+// world loaded, else the session's end text.
+const char* clientdownload(NetHost* host)
 {
-    progressrows.push_back(rows);
+    return sessiondownloadfrom(host) == 0 ? nullptr : session.endtext;
 }
-int escapeheld()
-{
-    return 1;
-}
-const DownloadHooks PROGRESS_HOOKS{recordprogress, nullptr};
 
 TEST(Join, FullTransferGivesTheClientTheServersWorldPlayersAndState)
 {
@@ -153,17 +153,33 @@ TEST(Join, FullTransferGivesTheClientTheServersWorldPlayersAndState)
     pid_t child = startjoinserver(4, &js, &port);
 
     wipeclientworld();
-    progressrows.clear();
     NetHost client;
     ASSERT_EQ(connecttoserver(&client, loopbackaddress(), RELEASE, port), 0);
-    DownloadResult result;
-    ASSERT_EQ(downloadreceive(&client, PROGRESS_HOOKS, &result), 0) << result.fatal;
-    // What arrived is byte for byte the server's map...
-    EXPECT_EQ(result.rows, 512);
-    ASSERT_EQ(result.mapbytes, servermap.size());
-    EXPECT_EQ(0, memcmp(&voxelmap.columnheap[1], servermap.data(), servermap.size()));
+    // Each message through the session's one way in, as its frames take
+    // them; the rows counted as they arrive.
+    std::vector<int> rows;
+    bool arrived = false;
+    sessionjoin(sourceconnection(&client));
+    while (session.state == SESSION_DOWNLOADING) {
+        SourceMessage m;
+        int status = sourcepoll(&session.source, NET_WAIT_MS, &m);
+        ASSERT_EQ(status, SOURCE_MESSAGE) << "the join ended early";
+        DownloadMessage part;
+        if (decodedownloadmessage(m.bytes, m.length, &part) == DOWNLOAD_STATE) {
+            // What arrived is byte for byte the server's map, before the
+            // game state loads it.
+            ASSERT_EQ(session.download.mapbytes, servermap.size());
+            arrived = memcmp(&voxelmap.columnheap[1], servermap.data(), servermap.size()) == 0;
+        }
+        sessionapply(m.bytes, m.length);
+        sourcedone(&m);
+        if (rows.empty() || rows.back() != session.download.rows)
+            rows.push_back(session.download.rows);
+    }
+    ASSERT_EQ(session.state, SESSION_PLAYING) << session.endtext;
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(session.download.rows, 512);
     // ...and loads into the same world; only the shading is the client's own.
-    ASSERT_EQ(downloadload(&result), 0) << result.fatal;
     EXPECT_TRUE(withoutshade(savedbytes()) == withoutshade(servermap));
     EXPECT_EQ(worldhash(), serverhash);
     disconnectfromserver(&client);
@@ -182,10 +198,10 @@ TEST(Join, FullTransferGivesTheClientTheServersWorldPlayersAndState)
 
     GameStateMessage want = js.state;
     want.ownslot = 0;
-    EXPECT_EQ(0, memcmp(&result.state, &want, sizeof want));
-    ASSERT_FALSE(progressrows.empty());
-    EXPECT_EQ(progressrows.front(), 1);
-    EXPECT_LE(progressrows.back(), 512);
+    EXPECT_EQ(0, memcmp(&session.download.state, &want, sizeof want));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), 1);
+    EXPECT_EQ(rows.back(), 512);
 }
 
 TEST(Join, BlockChangesDuringTheJoinReachTheClientEitherWay)
@@ -218,8 +234,8 @@ TEST(Join, BlockChangesDuringTheJoinReachTheClientEitherWay)
     wipeclientworld();
     NetHost client;
     ASSERT_EQ(connecttoserver(&client, loopbackaddress(), RELEASE, port), 0);
-    DownloadResult result;
-    ASSERT_EQ(downloadmap(&client, {}, &result), 0) << result.fatal;
+    const char* failure = clientdownload(&client);
+    ASSERT_EQ(failure, nullptr) << failure;
     EXPECT_FALSE(mapsolid(ax, ay, az));
     EXPECT_TRUE(mapsolid(bx, by, bz));
     bool applied = false;
@@ -256,17 +272,17 @@ TEST(Join, ReleaseCheckAdmitsAnEqualValueAndResetsADifferentOne)
     pid_t child = startjoinserver(4, &js, &port);
 
     NetHost same, other;
-    DownloadResult result;
     ASSERT_EQ(connecttoserver(&same, loopbackaddress(), RELEASE, port), 0);
-    EXPECT_EQ(downloadmap(&same, {}, &result), 0) << result.fatal;
+    const char* failure = clientdownload(&same);
+    EXPECT_EQ(failure, nullptr) << failure;
     // ENet completes the handshake before the server looks at the value, so
     // the other build connects, then hears nothing more.
     ASSERT_EQ(connecttoserver(&other, loopbackaddress(), RELEASE ^ 1, port), 0);
-    EXPECT_EQ(downloadmap(&other, {}, &result), -1);
-    ASSERT_TRUE(result.fatal);
-    EXPECT_TRUE(strcmp(result.fatal, DOWNLOAD_TIMEOUT_TEXT) == 0 || strcmp(result.fatal, DOWNLOAD_DISCONNECT_TEXT) == 0)
-        << result.fatal;
-    EXPECT_EQ(result.rows, 0);
+    failure = clientdownload(&other);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(strcmp(failure, DOWNLOAD_TIMEOUT_TEXT) == 0 || strcmp(failure, DOWNLOAD_DISCONNECT_TEXT) == 0)
+        << failure;
+    EXPECT_EQ(session.download.rows, 0);
     nethostdestroy(&other);
     disconnectfromserver(&same);
     nethostdestroy(&same);
@@ -282,11 +298,11 @@ TEST(Join, WithMaxPlayersOneASecondClientCannotConnect)
     pid_t child = startjoinserver(1, &js, &port);
 
     NetHost first, second;
-    DownloadResult result;
     ASSERT_EQ(connecttoserver(&first, loopbackaddress(), RELEASE, port), 0);
-    ASSERT_EQ(downloadmap(&first, {}, &result), 0) << result.fatal;
+    const char* failure = clientdownload(&first);
+    ASSERT_EQ(failure, nullptr) << failure;
     // Nobody had joined: the rows and the game state, no player records.
-    EXPECT_EQ(result.rows, 512);
+    EXPECT_EQ(session.download.rows, 512);
     for (const PlayerState& p : players)
         EXPECT_FALSE(p.connected);
     // The first has not joined a team, and still holds the only slot.
@@ -297,8 +313,8 @@ TEST(Join, WithMaxPlayersOneASecondClientCannotConnect)
 }
 
 // A server that sends its own packets instead of the real join sequence.
-void expectdownloadfails(const std::function<int(NetHost*, ENetPeer*)>& join, const DownloadHooks& hooks,
-                         const char* text)
+// drawn: the joining frames of the client, which look at the keyboard.
+void expectdownloadfails(const std::function<int(NetHost*, ENetPeer*)>& join, int drawn, const char* text)
 {
     static JoinServer js;
     js = {};
@@ -308,9 +324,9 @@ void expectdownloadfails(const std::function<int(NetHost*, ENetPeer*)>& join, co
     wipeclientworld();
     NetHost client;
     ASSERT_EQ(connecttoserver(&client, loopbackaddress(), RELEASE, port), 0);
-    DownloadResult result;
-    EXPECT_EQ(downloadmap(&client, hooks, &result), -1);
-    EXPECT_STREQ(result.fatal, text);
+    sessionjoin(sourceconnection(&client));
+    EXPECT_EQ(sessiondownload(drawn), -1);
+    EXPECT_STREQ(session.endtext, text);
     disconnectfromserver(&client);
     nethostdestroy(&client);
     EXPECT_EQ(waitchild(child), 0);
@@ -333,7 +349,7 @@ TEST(Join, DownloadRefusesADamagedOrOversizedMapAndHonoursEsc)
                 sendreliable(peer, row.data(), row.size());
             return sendgamestateonly(peer);
         },
-        {}, DOWNLOAD_DAMAGED_TEXT);
+        0, DOWNLOAD_DAMAGED_TEXT);
     // More bytes than the heap holds: 128 full staging rows are already 16 MiB.
     expectdownloadfails(
         [](NetHost* host, ENetPeer* peer) {
@@ -346,11 +362,13 @@ TEST(Join, DownloadRefusesADamagedOrOversizedMapAndHonoursEsc)
             }
             return sendgamestateonly(peer);
         },
-        {}, DOWNLOAD_OVERFLOW_TEXT);
-    // Esc is noticed at the first event.
+        0, DOWNLOAD_OVERFLOW_TEXT);
+    // Esc held is noticed in the first joining frame.
     loadflatmap(40);
+    KeyDown[KEY_ESCAPE] = 1;
     expectdownloadfails([](NetHost* host, ENetPeer* peer) { return sendmap(host, peer) | sendgamestateonly(peer); },
-                        {nullptr, escapeheld}, DOWNLOAD_QUIT_TEXT);
+                        1, DOWNLOAD_QUIT_TEXT);
+    KeyDown[KEY_ESCAPE] = 0;
 }
 
 TEST(Join, SendMapRefusesARowLongerThanTheStagingBuffer)
