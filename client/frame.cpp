@@ -17,6 +17,7 @@
 #include "client/view/particles.h"
 #include "client/view/placeplayer.h"
 #include "client/view/view.h"
+#include "client/watch/recorder.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sound.h"
@@ -119,13 +120,10 @@ void drawobjects(Vec3 eye)
     }
 }
 
-void drawframe()
+} // namespace
+
+void clientdrawworld(const View& view, uint8_t* pixels, int pitch)
 {
-    uint8_t* pixels;
-    int pitch;
-    if (lockframe(&pixels, &pitch) != 1)
-        return;
-    View view = chooseview();
     const Camera& c = view.camera;
     voxsetframebuffer(pitch, pixels);
     setcamera(c, view.slot >= 0 && client.aiming);
@@ -143,15 +141,33 @@ void drawframe()
             placeplayer(i);
     drawobjects(c.pos);
     drawparticles();
+}
+
+void clientdrawframe()
+{
+    uint8_t* pixels;
+    int pitch;
+    if (lockframe(&pixels, &pitch) != 1)
+        return;
+    View view = chooseview();
+    clientdrawworld(view, pixels, pitch);
     drawhud(view);
     screenshotframe(pixels, pitch);
 }
 
-} // namespace
-
 int clientframedue()
 {
     return framegate();
+}
+
+void clientadvanceworld()
+{
+    updateplayers();
+    expiredamage();
+    updateparticles();
+    turnintels();
+    updateobjects();
+    dropchunks();
 }
 
 int clientsimulate()
@@ -160,12 +176,7 @@ int clientsimulate()
     // the session.
     if (!sessionservice(0))
         return 0;
-    updateplayers();
-    expiredamage();
-    updateparticles();
-    turnintels();
-    updateobjects();
-    dropchunks();
+    clientadvanceworld();
     handlekeys();
     return 1;
 }
@@ -189,8 +200,12 @@ void clientframe()
     if (!clientframedue())
         return;
     readinput();
-    if (!clientsimulate())
+    if (!clientsimulate()) {
+        recorderstop(); // the session ended: what was recorded stays whole
         return;
+    }
+    checkrecordkey();
+    recorderframe();
     checkscreenshotkey();
-    drawframe();
+    clientdrawframe();
 }

@@ -2,12 +2,14 @@
 // the map download, then frames until the window closes.
 //
 // Usage: client.exe [--screenshot-after N FILE] ADDRESS
+//        client.exe [--screenshot-after N FILE] --demo FILE
 // Options come first and are taken off before the address entry is read.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "client/frame.h"
@@ -15,7 +17,9 @@
 #include "client/session/clientstate.h"
 #include "client/session/init.h"
 #include "client/session/session.h"
+#include "client/watch/demowatch.h"
 #include "platform/fatal.h"
+#include "platform/filebytes.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -24,6 +28,8 @@
 namespace {
 
 constexpr uint32_t CPU_FPU = 1u << 0, CPU_TSC = 1u << 4;
+
+const char* demopath; // --demo FILE: a recording to play instead of a server to join
 
 // Takes the leading options; answers the index of the first address argument,
 // or -1 after printing what is wrong.
@@ -40,8 +46,12 @@ int readoptions(int argc, char** argv)
             }
             screenshotafter(int(frames), argv[i + 2]);
             i += 3;
+        } else if (strcmp(argv[i], "--demo") == 0 && i + 1 < argc) {
+            demopath = argv[i + 1];
+            i += 2;
         } else {
-            fprintf(stderr, "usage: client.exe [--screenshot-after FRAMES FILE.png] ADDRESS\n");
+            fprintf(stderr, "usage: client.exe [--screenshot-after FRAMES FILE.png] ADDRESS\n"
+                            "       client.exe [--screenshot-after FRAMES FILE.png] --demo FILE\n");
             return -1;
         }
     }
@@ -81,14 +91,27 @@ int main(int argc, char** argv)
         return -1;
     exepath[n] = 0;
 
+    // A recording is read where it was named, before the program's folder
+    // becomes the working one.
+    std::vector<uint8_t> demo;
+    if (demopath && readwholefile(demopath, &demo) != 0) {
+        fprintf(stderr, "Cannot read %s\n", demopath);
+        return 1;
+    }
+
     // A fatal error or the window's close releases the network last.
     setshutdownhook(clientshutdown);
     SessionTarget target;
-    if (clientinit(exepath, entry.empty() ? nullptr : entry.c_str(), &target) < 0)
+    if (clientinit(exepath, entry.empty() ? nullptr : entry.c_str(), demopath ? nullptr : &target) < 0)
         return -1;
+    char why[200];
+    if (demopath && !demowatchopen(demo.data(), demo.size(), why, sizeof why)) {
+        std::string text = std::string(demopath) + ": " + why;
+        fatalerror(text.c_str());
+    }
     // No menu to go back to yet: a session that ends stops the program with
     // its text.
-    if (sessionbegin(target) != 0)
+    if (!demopath && sessionbegin(target) != 0)
         fatalerror(session.endtext);
     if (initvideo(xres, yres) != 1) {
         clientshutdown();
@@ -103,6 +126,8 @@ int main(int argc, char** argv)
         return 0;
     }
     pumpmessages();
+    if (demopath)
+        demowatchrun();
     // The frames run the map download first (its progress screen and Esc).
     while (!quitrequested) {
         clientframe();

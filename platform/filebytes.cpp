@@ -1,6 +1,9 @@
 #include "platform/filebytes.h"
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 int readwholestream(FILE* f, uint8_t** bytes, size_t* length)
 {
@@ -45,4 +48,17 @@ int readwholefile(const char* path, std::vector<uint8_t>* out)
     out->assign(bytes, bytes + length);
     free(bytes);
     return 0;
+}
+
+std::string programfolder()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    path[n] = 0;
+    char* slash = strrchr(path, '/');
+    if (slash)
+        *slash = 0;
+    return path;
 }

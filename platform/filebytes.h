@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // Reads the rest of an open stream, which it then closes, into a buffer from
@@ -14,3 +15,7 @@ int readwholestream(FILE* f, uint8_t** bytes, size_t* length);
 int readwholefile(const char* path, uint8_t** bytes, size_t* length);
 // The same into a vector, which is left empty when the file cannot be read.
 int readwholefile(const char* path, std::vector<uint8_t>* out);
+
+// The folder the running program lies in (from /proc/self/exe), "." when
+// it cannot be read.
+std::string programfolder();

@@ -38,6 +38,7 @@ unsigned counter = CHANNELS - 1;   // the first request takes slot 0
 int mastervolume = 10;
 float listener[3];
 SoundObserver observer;
+int held; // soundhold: play requests are dropped
 std::vector<uint8_t> filebytes;    // reused by every load
 
 // OpenAL's frame is right-handed, the game's (right, down, forward) is not in
@@ -141,6 +142,8 @@ ALuint loadwav(const char* name)
 
 void playsound(const char* name, int volumeoffset, const float* position)
 {
+    if (held)
+        return;
     if (observer)
         observer(name, volumeoffset, position);
     if (!context)
@@ -280,6 +283,11 @@ int soundchannelstate(int slot)
     if (!context || slot < 0 || slot >= CHANNELS || !channels[slot].loaded)
         return 0;
     return sourcestate(slot) == AL_STOPPED ? 2 : 1;
+}
+
+void soundhold(int on)
+{
+    held = on;
 }
 
 void setsoundobserver(SoundObserver o)

@@ -14,6 +14,10 @@ void playsound3d(const char* name, int volumeoffset, const float position[3]);
 void playsound2d(const char* name, int volumeoffset);
 void shutdownsound();
 
+// While on, play requests are dropped unheard and unobserved (a recorded
+// game run forward to a moment).
+void soundhold(int on);
+
 // 1 while a sound device plays.
 int soundactive();
 // A channel of the ring: 0 empty, 1 playing, 2 holding a sound that has ended.

@@ -19,7 +19,8 @@ void pngputchunk(std::vector<uint8_t>& out, const char* type, const std::vector<
     pngput32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
 
-int encodepng(const uint32_t* pixels, int pitch, int width, int height, bool withalpha, std::vector<uint8_t>& out)
+int encodepng(const uint32_t* pixels, int pitch, int width, int height, bool withalpha, std::vector<uint8_t>& out,
+              int level)
 {
     const int channels = withalpha ? 4 : 3;
     std::vector<uint8_t> raw;
@@ -35,7 +36,7 @@ int encodepng(const uint32_t* pixels, int pitch, int width, int height, bool wit
     }
     uLongf packedsize = compressBound(uLong(raw.size()));
     std::vector<uint8_t> packed(packedsize);
-    if (compress2(packed.data(), &packedsize, raw.data(), uLong(raw.size()), 9) != Z_OK)
+    if (compress2(packed.data(), &packedsize, raw.data(), uLong(raw.size()), level) != Z_OK)
         return 0;
     packed.resize(packedsize);
 

@@ -11,8 +11,10 @@ void pngputchunk(std::vector<uint8_t>& out, const char* type, const std::vector<
 
 // Encodes width x height pixels (pitch in bytes) as a whole PNG file into out:
 // RGB from 0x00RRGGBB words, or with withalpha RGBA from 0xAARRGGBB words.
-// 1 on success, 0 when compression fails.
-int encodepng(const uint32_t* pixels, int pitch, int width, int height, bool withalpha, std::vector<uint8_t>& out);
+// 1 on success, 0 when compression fails. level is zlib's, 1 (fastest) to 9
+// (smallest).
+int encodepng(const uint32_t* pixels, int pitch, int width, int height, bool withalpha, std::vector<uint8_t>& out,
+              int level = 9);
 
 // Writes width x height 0x00RRGGBB pixels (pitch in bytes) to path; 1 on
 // success, 0 when the file cannot be written.

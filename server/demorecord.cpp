@@ -5,8 +5,8 @@
 
 #include "demo/demoformat.h"
 #include "demo/demoread.h"
+#include "demo/demosnapshot.h"
 #include "demo/demoworld.h"
-#include "net/maptransfer.h"
 #include "net/messages.h"
 #include "platform/clock.h"
 #include "platform/config.h"
@@ -153,27 +153,7 @@ void flushmessages()
 void snapshot(uint32_t timems, int diff)
 {
     std::vector<uint8_t> raw;
-    if (diff)
-        demosnapshotcolumns(rec.startworld, rec.startcolumns, &raw);
-    else
-        demoput32(&raw, 0);
-    uint8_t out[MESSAGE_MAX_BYTES];
-    static PlayerRecordMessage records[MAX_PLAYERS];
-    int count = collectplayerrecords(players, -1, records);
-    for (int i = 0; i < count; i++)
-        demoappendmessage(&raw, timems, DEMO_EVERYONE, out, encodeplayerrecord(records[i], out));
-    demoappendmessage(&raw, timems, DEMO_EVERYONE, out, encodegamestate(joingamestate(0), out));
-    for (int i = 0; i < MAX_PLAYERS; i++) {
-        const PlayerState& p = players[i];
-        if (!p.connected || p.team < 0)
-            continue;
-        VectorMessage v{i, {p.pos[0], p.pos[1], p.pos[2]}};
-        demoappendmessage(&raw, timems, DEMO_EVERYONE, out, encodeposition(v, out));
-        v = {i, {p.forward[0], p.forward[1], p.forward[2]}};
-        demoappendmessage(&raw, timems, DEMO_EVERYONE, out, encodeorientation(v, out));
-        if (!p.alive)
-            demoappendmessage(&raw, timems, DEMO_EVERYONE, out, encodekill(KillMessage{i, -1}, out));
-    }
+    demosnapshotpayload(&raw, rec.startworld, rec.startcolumns, diff, timems, players, joingamestate(0));
     submit(DEMO_CHUNK_SNAPSHOT, timems, std::move(raw));
     rec.lastsnapshot = timems;
 }

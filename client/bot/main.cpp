@@ -13,6 +13,7 @@
 
 #include "client/bot/options.h"
 #include "client/bot/play.h"
+#include "platform/filebytes.h"
 #include "platform/gamefolder.h"
 
 namespace {

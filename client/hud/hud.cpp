@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "client/hud/hudparts.h"
-#include "client/play/keys.h"
+#include "client/hud/hudwatch.h"
+#include "client/menu/options.h"
+#include "client/play/bindings.h"
 #include "platform/window.h"
 #include "render/draw2d.h"
 #include "render/render.h"
@@ -98,8 +100,8 @@ void sethudcamera()
 void drawhud(const View& view)
 {
     sethudcamera();
-    // A player's own parts only from its eyes: a free camera has chat,
-    // menus and the scoreboard.
+    // A player's own parts only from its eyes: a free camera has the full
+    // map, chat, menus and the scoreboard.
     const PlayerState* self = view.slot >= 0 ? &players[view.slot] : nullptr;
     if (self && self->alive && !client.joining) {
         drawfirstperson(*self);
@@ -107,18 +109,23 @@ void drawhud(const View& view)
         drawhealth(*self);
         drawnametag(view.slot);
         if (client.mapview)
-            drawfullmap(view.slot);
+            drawfullmap(view);
         else
             drawminimap(view.slot);
+    } else if (!self && client.mapview) {
+        drawfullmap(view);
     }
     sethudcamera();
     drawmenus();
     if (client.joining) {
         drawhelptext();
         drawscoreboard();
-    } else if (keyheld(KEY_TAB) && !client.chatmode) {
+    } else if (actionheld(ACTION_SCORES) && !client.chatmode) {
         drawscoreboard();
     }
     drawchat();
+    drawwatchhud();
+    if (optionsshown())
+        drawoptions();
     presentframe();
 }

@@ -36,13 +36,14 @@ uint32_t topcolour(int x, int y)
     return s->topend >= s->topstart ? *slabtopcolor(s, s->topstart) : 0;
 }
 
-// The team whose base the local player does not see on the map, or -1.
+// The team whose base the viewed player does not see on the map, or -1 (a
+// free camera sees both).
 int hiddenbaseteam()
 {
-    const PlayerState* self = localstate();
-    if (!self || (self->team != 0 && self->team != 1))
+    int slot = chooseview().slot;
+    if (slot < 0 || (players[slot].team != 0 && players[slot].team != 1))
         return -1;
-    return 1 - self->team;
+    return 1 - players[slot].team;
 }
 
 // Fixed objects the map shows: the intels unless carried, and the bases but
@@ -89,14 +90,14 @@ void drawviewline(int x, int y, const float forward[3])
     drawscreenline(x, y, x + int(8.0f * forward[0]), y + int(8.0f * forward[1]));
 }
 
-void drawmaparrows(int left, int top, const PlayerState& self)
+void drawmaparrows(int left, int top, float eyez)
 {
     for (int i = 0; i < FIXED_OBJECTS; i++) {
         if (!objectshown(i))
             continue;
         const Vec3& p = client.objects[i].place.pos;
         int x = left + int(p.x), y = top + int(p.y);
-        float below = p.z - self.eye[2];
+        float below = p.z - eyez;
         if (below > ARROW_HEIGHT_GAP)
             drawimageat(arrowimage(ARROW_LOWER), x - ARROW_WIDTH / 2, y + 4, 0xFFFFFFFFu);
         else if (-below > ARROW_HEIGHT_GAP)
@@ -104,15 +105,16 @@ void drawmaparrows(int left, int top, const PlayerState& self)
     }
 }
 
+// A player's view shows its team, and the enemies while revealed; the free
+// camera shows everyone with the teammate marker.
 void drawmapplayers(int left, int top, int slot)
 {
-    const PlayerState& self = players[slot];
-    int reveal = wallseconds() < client.revealuntil;
+    int reveal = slot < 0 || wallseconds() < client.revealuntil;
     for (int i = 0; i < MAX_PLAYERS; i++) {
         const PlayerState& p = players[i];
         if (i == slot || !p.connected || !p.alive)
             continue;
-        int marker = p.team == self.team ? MARKER_TEAMMATE : MARKER_ENEMY;
+        int marker = slot < 0 || p.team == players[slot].team ? MARKER_TEAMMATE : MARKER_ENEMY;
         if (marker == MARKER_ENEMY && !reveal)
             continue;
         drawmarker(marker, left + int(p.eye[0]), top + int(p.eye[1]));
@@ -146,16 +148,19 @@ void buildmapimage()
                 *mappixel(x, y) = GRID_COLOUR;
 }
 
-void drawfullmap(int slot)
+void drawfullmap(const View& view)
 {
-    const PlayerState& self = players[slot];
+    // A player's own eye and look; the free camera's place.
+    const Camera& c = view.camera;
+    const float* eye = view.slot >= 0 ? players[view.slot].eye : &c.pos.x;
+    const float* forward = view.slot >= 0 ? players[view.slot].forward : &c.forward.x;
     int left = xres / 2 - MAP_IMAGE_SIZE / 2, top = yres / 2 - MAP_IMAGE_SIZE / 2;
     drawimageat({hudpictures.map, MAP_IMAGE_SIZE, MAP_IMAGE_SIZE}, left, top, 0);
-    drawmaparrows(left, top, self);
-    drawmapplayers(left, top, slot);
+    drawmaparrows(left, top, eye[2]);
+    drawmapplayers(left, top, view.slot);
     drawgridlabels(xres / 2, yres / 2);
-    int x = left + int(self.eye[0]), y = top + int(self.eye[1]);
-    drawviewline(x, y, self.forward);
+    int x = left + int(eye[0]), y = top + int(eye[1]);
+    drawviewline(x, y, forward);
     drawmarker(MARKER_OWN, x, y);
 }
 

@@ -6,6 +6,7 @@
 #include "client/hud/images.h"
 #include "client/play/localplayer.h"
 #include "client/session/clientstate.h"
+#include "client/view/view.h"
 
 constexpr int PALETTE_IMAGE_SIZE = 64; // 8 x 8 cells of 8 x 8 pixels
 constexpr int PALETTE_CELL = 8;
@@ -53,8 +54,10 @@ void drawfirstperson(const PlayerState& self); // steps a to d: sight, carried i
 void drawcounts(const PlayerState& self);
 void drawhealth(const PlayerState& self);
 void drawnametag(int slot);
-void drawfullmap(int slot);
 void drawminimap(int slot);
+// The full map from a view: a player's (its team's markers) or the free
+// camera's (every living player, nothing hidden).
+void drawfullmap(const View& view);
 void drawmenus();
 void drawhelptext();
 void drawscoreboard();

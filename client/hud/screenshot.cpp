@@ -8,15 +8,13 @@
 #include <unistd.h>
 
 #include "client/hud/hudchat.h"
-#include "client/play/keys.h"
-#include "platform/input.h"
+#include "client/play/bindings.h"
 #include "platform/window.h"
 #include "render/pngwrite.h"
 #include "render/render.h"
 
 namespace {
 
-constexpr int KEY_F12 = 0x58;
 constexpr int CHAT_KIND_SYSTEM = 4;
 constexpr const char* SCREENSHOT_FOLDER = "screenshots";
 
@@ -64,10 +62,8 @@ void screenshotafter(int frames, const char* path)
 
 void checkscreenshotkey()
 {
-    if (KeyLatch[KEY_F12] & 2) {
-        KeyLatch[KEY_F12] &= uint8_t(~2);
+    if (actiontaken(ACTION_SCREENSHOT))
         keypending = 1;
-    }
 }
 
 int savescreenshot(const char* path, const uint8_t* pixels, int pitch)

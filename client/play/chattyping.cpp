@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "client/hud/hudchat.h"
+#include "client/play/bindings.h"
+#include "client/play/control.h"
+#include "client/play/keynames.h"
 #include "client/play/localplayer.h"
 #include "client/play/outgoing.h"
 #include "client/session/clientstate.h"
@@ -50,29 +53,21 @@ void typecharacter(int ch, PlayerState* p)
     }
 }
 
-// Opening the input stops the player: the server hears all movement and
-// action flags go off, except a crouch that cannot stand up here.
-void stopforchat(PlayerState& p)
+// A key opens the line by its typed event, which is then not typed; a mouse
+// button by its press.
+int opens(uint32_t event, int action)
 {
-    if (p.moveforward || p.moveback || p.moveleft || p.moveright) {
-        p.moveforward = p.moveback = p.moveleft = p.moveright = 0;
-        sendmovekeys(p);
-    }
-    if (!(p.usetool || p.jump || p.crouch || p.walk))
-        return;
-    int others = p.usetool || p.jump || p.walk;
-    if (p.crouch && playertryuncrouch(client.localplayer))
-        p.crouch = 0;
-    if (others || !p.crouch)
-        sendactionkeys(0, 0, p.crouch, 0);
-    p.usetool = p.jump = p.walk = 0;
+    if (actioninput(action) < INPUT_MOUSE1)
+        return eventisaction(event, action);
+    return actionpressed(action);
 }
 
 } // namespace
 
-int handlechat(int ch)
+int handlechat(uint32_t event)
 {
     PlayerState* p = localstate();
+    int ch = int(event & 0xFF);
     if (client.chatmode) {
         if (ch)
             typecharacter(ch, p);
@@ -81,9 +76,9 @@ int handlechat(int ch)
     if (client.joining)
         return 0;
     int mode = 0;
-    if (ch == 't' || ch == 'T')
+    if (opens(event, ACTION_CHAT))
         mode = CHAT_ALL;
-    else if (ch == 'y' || ch == 'Y')
+    else if (opens(event, ACTION_TEAMCHAT))
         mode = CHAT_TEAM;
     if (!mode)
         return 0;
@@ -91,6 +86,6 @@ int handlechat(int ch)
     client.chatinput[0] = CURSOR;
     client.chatinput[1] = 0;
     if (p)
-        stopforchat(*p);
+        stopinputs(*p);
     return 1;
 }

@@ -1,5 +1,8 @@
 #pragma once
 // Chat typing in the frame's key step.
 
-// Chat: answers 1 when the key step ends here (typing, or chat just opened).
-int handlechat(int ch);
+#include <cstdint>
+
+// Chat with the frame's typed-text event (platform/input.h, 0 for none):
+// answers 1 when the key step ends here (typing, or chat just opened).
+int handlechat(uint32_t event);

@@ -3,10 +3,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <initializer_list>
 #include <sys/stat.h>
 
 #include "client/hud/hudchat.h"
 #include "client/hud/hudmap.h"
+#include "client/menu/options.h"
+#include "client/play/bindings.h"
 #include "client/play/chattyping.h"
 #include "client/play/keys.h"
 #include "client/play/localplayer.h"
@@ -40,9 +43,9 @@ void savemap()
 void changevolume()
 {
     int step = 0;
-    if (keytaken(KEY_PAD_MINUS))
+    if (actiontaken(ACTION_VOLUMEDOWN))
         step = -1;
-    else if (keytaken(KEY_PAD_PLUS))
+    else if (actiontaken(ACTION_VOLUMEUP))
         step = 1;
     if (!step)
         return;
@@ -71,7 +74,7 @@ void sendplace(const PlayerState& p)
 
 void togglemapview()
 {
-    if (!keytaken(KEY_M))
+    if (!actiontaken(ACTION_MAP))
         return;
     if (client.mapview) {
         client.mapview = 0;
@@ -81,10 +84,10 @@ void togglemapview()
     }
 }
 
-// Left Ctrl crouches at once; standing up needs head room.
+// Crouching is at once; standing up needs head room.
 void crouchandwalk(PlayerState& p, int local)
 {
-    if (keyheld(KEY_LCTRL)) {
+    if (actionheld(ACTION_CROUCH)) {
         if (!p.crouch) {
             p.crouch = 1;
             if (!p.airborne)
@@ -94,21 +97,21 @@ void crouchandwalk(PlayerState& p, int local)
         if (playertryuncrouch(local))
             p.crouch = 0;
     } else {
-        p.walk = keyheld(KEY_LSHIFT) || client.aiming;
+        p.walk = actionheld(ACTION_WALK) || client.aiming;
     }
 }
 
-// One pair of opposite movement keys: answers the change mark (0 none,
+// One pair of opposite movement actions: answers the change mark (0 none,
 // 1 a key went down, 2 both released).
-int movepair(int keya, int keyb, int& flaga, int& flagb)
+int movepair(int actiona, int actionb, int& flaga, int& flagb)
 {
     int mark = 0;
-    if (keyheld(keya)) {
+    if (actionheld(actiona)) {
         if (!flaga)
             mark = 1;
         flaga = 1;
         flagb = 0;
-    } else if (keyheld(keyb)) {
+    } else if (actionheld(actionb)) {
         if (!flagb)
             mark = 1;
         flagb = 1;
@@ -127,35 +130,43 @@ int movepair(int keya, int keyb, int& flaga, int& flagb)
 // is no longer held would be.
 void forgettaps()
 {
-    static constexpr int CONTROL_KEYS[] = {
-        KEY_ESCAPE, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_W, KEY_R, KEY_LCTRL, KEY_A, KEY_S, KEY_D,
-        KEY_LSHIFT, KEY_M, KEY_COMMA, KEY_PERIOD, KEY_SPACE, KEY_F1, KEY_PAD_MINUS, KEY_PAD_PLUS,
-        KEY_UP, KEY_LEFT, KEY_RIGHT, KEY_DOWN,
-    };
-    for (int key : CONTROL_KEYS)
+    // The keys of the menus and of leaving the chat are fixed.
+    for (int key : {KEY_ESCAPE, KEY_1, KEY_2})
         KeyLatch[key] &= 1;
-    MouseLatch[MOUSE_LEFT] &= 1;
-    MouseLatch[MOUSE_RIGHT] &= 1;
+    forgetactionpresses();
 }
 
 namespace {
 
 void keystep()
 {
-    if (keytaken(KEY_ESCAPE)) {
-        if (client.chatmode)
-            client.chatmode = 0;
-        else
-            requestquit();
-    } else if (keytaken(KEY_F1)) {
-        savemap();
+    if (optionsshown()) {
+        optionskeys();
+        return;
     }
-    if (handlechat(int(nexttextevent() & 0xFF)))
+    if (!client.chatmode && actiontaken(ACTION_OPTIONS)) {
+        openoptions();
+        if (PlayerState* p = localstate())
+            stopinputs(*p);
+        return;
+    }
+    // While the chat line is open every key types, but Escape closes it.
+    if (client.chatmode && keytaken(KEY_ESCAPE))
+        client.chatmode = 0;
+    else if (!client.chatmode && actiontaken(ACTION_QUIT))
+        requestquit();
+    else if (!client.chatmode && actiontaken(ACTION_SAVEMAP))
+        savemap();
+    if (handlechat(nexttextevent()))
         return;
     handlemenus();
     changevolume();
     PlayerState* p = localstate();
-    if (!p || !p->alive || client.joining)
+    if (!p) {
+        togglemapview(); // the free camera has the full map, and no tool
+        return;
+    }
+    if (!p->alive || client.joining)
         return;
     sendplace(*p);
     choosetool();
@@ -185,12 +196,12 @@ void sendinputs()
     int reloading = client.reloaddoneat != 0;
     int before[4] = {p->usetool, p->jump, p->crouch, p->walk};
 
-    p->usetool = mousedown(MOUSE_LEFT) && ready && !reloading && !(client.tool == TOOL_GUN && p->clipammo == 0);
+    p->usetool = actiondown(ACTION_FIRE) && ready && !reloading && !(client.tool == TOOL_GUN && p->clipammo == 0);
 
-    if (!p->airborne && keytaken(KEY_SPACE)) {
+    if (!p->airborne && actiontaken(ACTION_JUMP)) {
         client.aiming = 0;
         p->jump = 1;
-    } else if (mousepressed(MOUSE_RIGHT) && client.tool == TOOL_GUN && ready && !reloading) {
+    } else if (actionpressed(ACTION_AIM) && client.tool == TOOL_GUN && ready && !reloading) {
         client.aiming = client.aiming || p->airborne ? 0 : 1;
     }
     crouchandwalk(*p, local);
@@ -198,8 +209,8 @@ void sendinputs()
     if (before[0] != p->usetool || before[1] != p->jump || before[2] != p->crouch || before[3] != p->walk)
         sendactionkeys(p->usetool, p->jump, p->crouch, p->walk);
 
-    int mark = movepair(KEY_W, KEY_S, p->moveforward, p->moveback);
-    int sidemark = movepair(KEY_A, KEY_D, p->moveleft, p->moveright);
+    int mark = movepair(ACTION_FORWARD, ACTION_BACK, p->moveforward, p->moveback);
+    int sidemark = movepair(ACTION_LEFT, ACTION_RIGHT, p->moveleft, p->moveright);
     if (sidemark)
         mark = sidemark;
     if (mark) {
@@ -218,8 +229,24 @@ void sendtoolstate()
         p->tool = client.tool;
         playersetheldmodel(client.localplayer, client.tool);
         sendtool(client.tool);
-    } else if (p->buildcolor != client.chosencolour) {
+    } else if (p->buildcolor != client.chosencolour && !buildechopending()) {
         p->buildcolor = client.chosencolour;
         sendblockcolor(client.chosencolour);
     }
+}
+
+void stopinputs(PlayerState& p)
+{
+    if (p.moveforward || p.moveback || p.moveleft || p.moveright) {
+        p.moveforward = p.moveback = p.moveleft = p.moveright = 0;
+        sendmovekeys(p);
+    }
+    if (!(p.usetool || p.jump || p.crouch || p.walk))
+        return;
+    int others = p.usetool || p.jump || p.walk;
+    if (p.crouch && playertryuncrouch(client.localplayer))
+        p.crouch = 0;
+    if (others || !p.crouch)
+        sendactionkeys(0, 0, p.crouch, 0);
+    p.usetool = p.jump = p.walk = 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The local player's controls: keys and mouse into actions and messages.
 
+struct PlayerState;
+
 // Step 10 of the frame: Esc, F1, chat, menus, volume, periodic position and
 // orientation, tool choice, map view, reload, colour choice.
 void handlekeys();
@@ -14,3 +16,7 @@ void sendtoolstate();
 // End of the key step: taps of the control keys and buttons have been seen.
 // Keys held on stay held.
 void forgettaps();
+// Opening the chat line or a screen stops the player: the server hears all
+// movement and action flags go off, except a crouch that cannot stand up
+// where the player is.
+void stopinputs(PlayerState& p);

@@ -1,6 +1,7 @@
 // The team and weapon menus: choosing both while joining, changing either later.
 #include "client/play/menus.h"
 
+#include "client/play/bindings.h"
 #include "client/play/keys.h"
 #include "client/play/localplayer.h"
 #include "client/play/outgoing.h"
@@ -77,9 +78,9 @@ void handlemenus()
     } else if (client.weaponmenu) {
         weaponmenu(*p);
     } else if (!client.joining) {
-        if (keytaken(KEY_COMMA))
+        if (actiontaken(ACTION_TEAMMENU))
             client.teammenu = 1;
-        else if (keytaken(KEY_PERIOD))
+        else if (actiontaken(ACTION_WEAPONMENU))
             client.weaponmenu = 1;
     }
 }

@@ -25,6 +25,8 @@ struct Look {
     float yaw, pitch;
 };
 
+float looksensitivity = 1.0f;
+
 void bodysounds(int h)
 {
     PlayerState& p = players[h];
@@ -49,7 +51,7 @@ void bodysounds(int h)
 // up or down.
 Look mouselook(PlayerState& p)
 {
-    float s = client.aiming ? 0.002f : 0.004f;
+    float s = (client.aiming ? 0.002f : 0.004f) * looksensitivity;
     Look look{recoil.yaw + float(mousedx) * s, 0};
     float dy = float(mousedy) * s;
     look.pitch = client.inverty ? recoil.pitch - dy : recoil.pitch + dy;
@@ -139,4 +141,9 @@ void updateplayers()
     if (me->alive && me->connected)
         look = mouselook(*me);
     raystep = coarseness(*me, look);
+}
+
+void setlooksensitivity(int hundredths)
+{
+    looksensitivity = float(hundredths) / 100.0f;
 }

@@ -4,12 +4,16 @@
 #include <algorithm>
 
 #include "client/hud/hudpalette.h"
-#include "client/play/keys.h"
+#include "client/play/bindings.h"
 #include "client/play/localplayer.h"
 #include "client/session/clientstate.h"
 #include "platform/sound.h"
 #include "simulation/raycast.h"
 #include "simulation/weapons.h"
+
+static_assert(ACTION_PICKAXE - ACTION_SPADE == TOOL_PICKAXE && ACTION_BLOCK - ACTION_SPADE == TOOL_BLOCK &&
+                  ACTION_GUN - ACTION_SPADE == TOOL_GUN && ACTION_GRENADE - ACTION_SPADE == TOOL_GRENADE,
+              "the tool actions follow the tools");
 
 namespace {
 
@@ -41,16 +45,16 @@ void colourpicked(int colour, int index)
     playsound2d("wav/switch.wav", -300);
 }
 
-// Arrow key moves in the 8 x 8 palette; -1 when no arrow is held.
+// A colour key's move in the 8 x 8 palette; -1 when none is held.
 int palettemove(int index)
 {
-    if (keydown(KEY_UP))
+    if (actiondown(ACTION_COLOURUP))
         return index < 0 ? 3 : (index + 56) % 64;
-    if (keydown(KEY_DOWN))
+    if (actiondown(ACTION_COLOURDOWN))
         return index < 0 ? 3 : (index + 8) % 64;
-    if (keydown(KEY_LEFT))
+    if (actiondown(ACTION_COLOURLEFT))
         return index < 0 ? 3 : (index & ~7) | ((index + 7) & 7);
-    if (keydown(KEY_RIGHT))
+    if (actiondown(ACTION_COLOURRIGHT))
         return index < 0 ? 3 : (index & ~7) | ((index + 1) & 7);
     return -1;
 }
@@ -62,14 +66,14 @@ void choosetool()
     PlayerState& p = *localstate();
     int tool = client.tool;
     // The last of something used this frame turns the choice back, as the wheel does.
-    int turn = client.usedlast ? -1 : mousewheel;
+    int turn = client.usedlast || actionpressed(ACTION_PREVTOOL) ? -1 : actionpressed(ACTION_NEXTTOOL);
     if (turn < 0) {
         tool = nexttool(p, tool, -1);
     } else if (turn > 0) {
         tool = nexttool(p, tool, 1);
     } else {
         for (int k = 0; k < TOOL_COUNT; k++) {
-            if (keydown(KEY_1 + k) && k != client.tool && toolusable(p, k)) {
+            if (actiondown(ACTION_SPADE + k) && k != client.tool && toolusable(p, k)) {
                 tool = k;
                 break;
             }
@@ -83,7 +87,7 @@ void handlereload()
 {
     PlayerState& p = *localstate();
     int clip = weaponvalue(p.weapon, WEAPON_CLIP);
-    if (keydown(KEY_R) && p.reserveammo > 0 && p.clipammo < clip && client.tool == TOOL_GUN &&
+    if (actiondown(ACTION_RELOAD) && p.reserveammo > 0 && p.clipammo < clip && client.tool == TOOL_GUN &&
         client.reloaddoneat == 0) {
         playsound2d(weaponsoundname(weaponvalue(p.weapon, WEAPON_RELOAD_SOUND)), -300);
         client.reloaddoneat = client.now + weaponfloat(p.weapon, WEAPON_RELOAD_TIME);
@@ -106,7 +110,7 @@ void choosecolour()
         colourpicked(int(ColourPalette[index] & 0xFFFFFF), index);
         return;
     }
-    if (!mousepressed(MOUSE_RIGHT))
+    if (!actionpressed(ACTION_PICKCOLOUR))
         return;
     const PlayerState& p = *localstate();
     RayHit hit = mapraycast(p.eye, p.forward);

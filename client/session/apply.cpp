@@ -308,6 +308,8 @@ void blockaction(const uint8_t* bytes, size_t length)
         return;
     switch (m.action) {
     case BLOCK_BUILD: {
+        if (islocal(m.builder) && client.buildsunechoed > 0)
+            client.buildsunechoed--;
         mapbuild(m.x, m.y, m.z, uint32_t(players[m.builder].buildcolor) & 0xFFFFFF);
         float at[3] = {float(m.x) + 0.5f, float(m.y) + 0.5f, float(m.z) + 0.5f};
         playsound3d("wav/build.wav", -700, at);

@@ -59,6 +59,10 @@ struct ClientState {
     float reloaddoneat;
     int aiming;
     int chosencolour; // 0xRRGGBB, the colour picked in the palette or the world
+    // Builds sent whose echo has not come back, and when the last went out
+    // (see buildechopending).
+    int buildsunechoed;
+    float lastbuildsentat;
     int paletteindex; // 0..63, -1 when sampled from the world
     int tumbling;
     Vec3 tumbleaxis;

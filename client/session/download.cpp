@@ -75,17 +75,16 @@ void placeintel(int index, int carried, const int* spot)
 
 } // namespace
 
-void downloadstart(Download* d, uint32_t nowms)
+void downloadstart(Download* d)
 {
     *d = {};
     d->state.ownslot = -1;
-    d->heardms = nowms;
     d->drawnrows = -1;
 }
 
-int downloadtake(Download* d, const uint8_t* bytes, size_t length, uint32_t nowms)
+int downloadtake(Download* d, const uint8_t* bytes, size_t length)
 {
-    d->heardms = nowms;
+    d->quietms = 0;
     DownloadMessage m;
     switch (decodedownloadmessage(bytes, length, &m)) {
     case DOWNLOAD_ROW:
@@ -109,9 +108,9 @@ int downloadtake(Download* d, const uint8_t* bytes, size_t length, uint32_t nowm
     }
 }
 
-int downloadsilent(const Download& d, uint32_t nowms)
+int downloadsilent(const Download& d)
 {
-    return nowms - d.heardms >= uint32_t(NET_WAIT_MS);
+    return d.quietms >= uint32_t(NET_WAIT_MS);
 }
 
 const char* worldfrommap(const uint8_t* bytes, size_t length)

@@ -13,7 +13,7 @@ struct Download {
     int rows;               // row messages taken
     size_t mapbytes;        // map bytes gathered at heap word 1
     int worldgiven;         // the world came whole (a recorded stream): rows are not taken
-    uint32_t heardms;       // millisecond counter at the last message
+    uint32_t quietms;       // milliseconds the source was waited on since the last message
     int drawnrows;          // rows the progress screen showed last, -1 before the first
     uint32_t drawnms;       // millisecond counter at that drawing
     GameStateMessage state; // once finished
@@ -22,16 +22,18 @@ struct Download {
 
 enum DownloadStatus { DOWNLOAD_FAILED = -1, DOWNLOAD_GOING = 0, DOWNLOAD_FINISHED = 1 };
 
-// A join that has heard nothing since nowms.
-void downloadstart(Download* d, uint32_t nowms);
-// Takes one message heard at nowms: rows into the heap, records into the
+// A join that has heard nothing yet.
+void downloadstart(Download* d);
+// Takes one message: rows into the heap, records into the
 // player slots (playerinit), weapon changes of connected players and
 // departures; the game state marks the intel carriers and loads the gathered
 // world. DownloadStatus; FAILED with d->fatal (a map too big for the heap, or
 // damaged).
-int downloadtake(Download* d, const uint8_t* bytes, size_t length, uint32_t nowms);
-// A connection that has been silent for NET_WAIT_MS at nowms has failed: 1.
-int downloadsilent(const Download& d, uint32_t nowms);
+int downloadtake(Download* d, const uint8_t* bytes, size_t length);
+// A connection waited on for NET_WAIT_MS in all without a message has
+// failed: 1. Only the time spent waiting counts, not the frames' drawing or
+// the start-up of the window before the first.
+int downloadsilent(const Download& d);
 
 // The one way from map bytes to the world, for the download's gathered rows
 // (which lie at heap word 1 already) and a recorded world alike: checks the

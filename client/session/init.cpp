@@ -9,12 +9,12 @@
 
 #include "client/hud/hudpalette.h"
 #include "client/hud/images.h"
+#include "client/play/playerupdate.h"
 #include "client/session/clientstate.h"
 #include "client/session/connection.h"
 #include "client/session/session.h"
 #include "client/view/models.h"
 #include "net/connection.h"
-#include "net/gameport.h"
 #include "net/release.h"
 #include "platform/clock.h"
 #include "platform/config.h"
@@ -42,23 +42,9 @@ uint8_t* raybufferblock;
 size_t raybuffersize;
 int started; // clientinit ran and clientshutdown has not yet undone it
 
-int configint(const char* key, int fallback)
-{
-    char value[64];
-    return readconfigvalue(key, value, sizeof value) ? atoi(value) : fallback;
-}
-
 int clampint(int v, int low, int high)
 {
     return v < low ? low : v > high ? high : v;
-}
-
-// A screen size key: 0 (the desktop's) as it is, any other value brought
-// into lo..hi.
-int screensetting(const char* key, int fallback, int lo, int hi)
-{
-    int value = configint(key, fallback);
-    return value == 0 ? 0 : clampint(value, lo, hi);
 }
 
 // The desktop's width or height for a size of 0 (when asked to look, and
@@ -102,23 +88,6 @@ int startgamecore(const ClientSettings& settings)
 
 } // namespace
 
-ClientSettings readclientsettings()
-{
-    ClientSettings s;
-    s.xres = screensetting("xres", 800, MIN_XRES, MAX_XRES);
-    s.yres = screensetting("yres", 600, MIN_YRES, MAX_YRES);
-    s.volume = clampint(configint("vol", 10), 0, 10);
-    s.inverty = configint("inverty", 0) != 0;
-    s.windowed = configint("windowed", 0) != 0;
-    GamePortSetting port = readgameport();
-    if (port.invalid)
-        fprintf(stderr, "config.ini: port %s is not a port; using %d\n", port.value, int(GAME_PORT));
-    s.port = port.port;
-    s.threads = clampint(configint("threads", defaultrenderthreads()), 1, MAX_RENDER_THREADS);
-    s.hudscale = clampint(configint("hudscale", 0), 0, MAX_HUD_SCALE);
-    return s;
-}
-
 void readplayername(char* name, int size)
 {
     char value[64];
@@ -146,20 +115,25 @@ int clientinit(const char* exepath, const char* entry, SessionTarget* target)
     started = 1;
     if (enterplayerfolder(exepath) != 0)
         return -1;
-    if (releasevalueoffile(exepath, &target->release) != 0)
+    if (target && releasevalueoffile(exepath, &target->release) != 0)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
 
     ClientSettings settings = readclientsettings();
+    playersettings = settings;
     takescreensize(&settings, true);
     if (startgamecore(settings) < 0)
         return -1;
     setrenderthreads(settings.threads);
+    setlooksensitivity(settings.sensitivity);
+    readbindings("config.ini", stderr);
 
     JoinAddress server;
-    if (const char* problem = serverofentry(entry, settings.port, &server))
-        fatalerror(problem);
-    target->address = server.address;
-    target->port = server.port;
+    if (target) {
+        if (const char* problem = serverofentry(entry, settings.port, &server))
+            fatalerror(problem);
+        target->address = server.address;
+        target->port = server.port;
+    }
 
     raybuffersize = raybufferbytes(xres, yres);
     raybufferblock = static_cast<uint8_t*>(malloc(raybuffersize));

@@ -4,25 +4,11 @@
 #include <cstdint>
 
 #include "client/session/session.h"
+#include "client/session/settings.h"
 #include "net/joinaddress.h"
 
 constexpr const char* DEFAULT_PLAYER_NAME = "Ravav";
 
-// Settings from config.ini, limited: xres MIN_XRES..MAX_XRES and yres
-// MIN_YRES..MAX_YRES, or 0 for the desktop's width or height; vol 0..10,
-// inverty 0/1, windowed 0/1; port is the server's game port (config key
-// "port", readgameport in net/gameport.h); threads the renderer's threads,
-// 1..MAX_RENDER_THREADS, by default the processor's cores up to 4; hudscale
-// 0 (chosen from the screen height, see hudscale in render/draw2d.h) up to
-// MAX_HUD_SCALE.
-struct ClientSettings {
-    int xres, yres, volume, inverty;
-    int windowed;
-    int port;
-    int threads;
-    int hudscale;
-};
-ClientSettings readclientsettings();
 
 // The local player's name: the "name" key, at most 15 characters, or "Ravav".
 void readplayername(char* name, int size);
@@ -39,7 +25,10 @@ extern const char* const MISSING_ADDRESS_TEXT;
 
 // exepath: the program's own path; entry: the argument entry or none. Fills
 // target with the server's address and port and the release value for
-// sessionbegin. 0 on success, -1 on a silent failure; other failures are fatal.
+// sessionbegin; target none for a client that joins no server (a recording
+// played). The player's own settings (sensitivity, key bindings) are taken
+// here, not by the bot's start-up, whose hands use the defaults. 0 on success,
+// -1 on a silent failure; other failures are fatal.
 int clientinit(const char* exepath, const char* entry, SessionTarget* target);
 // The start-up of a client without window, sound, images or ray buffer (the
 // bot): the working directory is the caller's, the release value is taken

@@ -18,6 +18,8 @@ Session session = {SESSION_NONE, nullptr, {SOURCE_CONNECTION, &clienthost, nullp
 
 namespace {
 
+SessionObserver observer; // setsessionobserver
+
 // The join's game state: a connection's player enters the world, a recorded
 // stream's state is only taken (it names no slot of ours).
 void finishjoin()
@@ -44,7 +46,7 @@ void sessionjoin(const MessageSource& source)
     session.state = SESSION_DOWNLOADING;
     session.endtext = nullptr;
     session.source = source;
-    downloadstart(&session.download, millisecondcounter());
+    downloadstart(&session.download);
 }
 
 int sessionbegin(const SessionTarget& target)
@@ -55,7 +57,6 @@ int sessionbegin(const SessionTarget& target)
         sessionend(CONNECT_FAILED_TEXT);
         return -1;
     }
-    session.download.heardms = millisecondcounter();
     return 0;
 }
 
@@ -79,7 +80,7 @@ void sessionapply(const uint8_t* bytes, size_t length)
         applyservermessage(bytes, length);
         return;
     }
-    switch (downloadtake(&session.download, bytes, length, millisecondcounter())) {
+    switch (downloadtake(&session.download, bytes, length)) {
     case DOWNLOAD_FAILED:
         sessionend(session.download.fatal);
         break;
@@ -91,6 +92,11 @@ void sessionapply(const uint8_t* bytes, size_t length)
     }
 }
 
+void setsessionobserver(SessionObserver o)
+{
+    observer = o;
+}
+
 int sessionservice(int waitms)
 {
     if (!ongoing())
@@ -98,15 +104,20 @@ int sessionservice(int waitms)
     uint32_t start = millisecondcounter();
     SourceMessage m;
     for (;;) {
-        int spent = int(millisecondcounter() - start);
+        uint32_t polled = millisecondcounter();
+        int spent = int(polled - start);
         int status = sourcepoll(&session.source, waitms > spent ? waitms - spent : 0, &m);
-        if (status == SOURCE_QUIET)
+        if (status == SOURCE_QUIET) {
+            session.download.quietms += millisecondcounter() - polled;
             break;
+        }
         if (status == SOURCE_LOST) {
             // The server's reason, when it gave one, once in play.
             sessionend(session.state == SESSION_DOWNLOADING ? DOWNLOAD_DISCONNECT_TEXT : disconnecttext(m.reason));
             return 0;
         }
+        if (observer && session.source.kind == SOURCE_CONNECTION)
+            observer(m.bytes, m.length);
         sessionapply(m.bytes, m.length);
         sourcedone(&m);
         if (!ongoing())
@@ -115,7 +126,7 @@ int sessionservice(int waitms)
             break;
     }
     if (session.state == SESSION_DOWNLOADING && session.source.kind == SOURCE_CONNECTION &&
-        downloadsilent(session.download, millisecondcounter())) {
+        downloadsilent(session.download)) {
         sessionend(DOWNLOAD_TIMEOUT_TEXT);
         return 0;
     }
@@ -160,12 +171,13 @@ void sessionend(const char* text)
 
 void sessionreset()
 {
-    // The volume and the mouse setting are the player's, not the session's.
-    int volume = client.volume, inverty = client.inverty;
+    // The volume, the mouse and HUD settings are the player's, not the session's.
+    int volume = client.volume, inverty = client.inverty, hudscale = client.hudscale;
     objectsreset();
     clientstatereset();
     client.volume = volume;
     client.inverty = inverty;
+    client.hudscale = hudscale;
     placefixedobjects();
     playersreset();
     damagereset();

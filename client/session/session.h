@@ -53,6 +53,10 @@ int sessionbeginrecorded(const uint8_t* world, size_t length);
 // play), and so does a join that has heard nothing for NET_WAIT_MS. 0 when
 // the session ended in it, else 1.
 int sessionservice(int waitms);
+// A recorder can watch every message that sessionservice takes from a
+// connection, before it is applied; nullptr none.
+using SessionObserver = void (*)(const uint8_t* bytes, size_t length);
+void setsessionobserver(SessionObserver observer);
 // The one way in for a server message: while joining it goes to the
 // download (whose failure ends the session, and whose game state enters the
 // world and starts play), otherwise to play (apply.h); an ended session
@@ -75,6 +79,6 @@ int sessiondownloadfrom(NetHost* host);
 void sessionend(const char* text);
 // Everything a session owns back to its state at program start: the map,
 // the players, the client's record (objects, chat, particles, menus, clock;
-// the volume and mouse setting stay), the damage marks and the ray buffer's
+// the volume, mouse and HUD scale settings stay), the damage marks and the ray buffer's
 // contents.
 void sessionreset();

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "client/play/localplayer.h"
 #include "client/session/clientstate.h"
 #include "client/view/models.h"
+#include "client/view/view.h"
 #include "render/kv6.h"
 #include "simulation/weapons.h"
 #include "world/voxelmap.h"
@@ -205,8 +205,10 @@ void drawbody(const PlayerState& p, int light)
 int placeparts(int slot)
 {
     PlayerState& p = players[slot];
-    const PlayerState* me = localstate();
-    float dx = me ? p.eye[0] - me->eye[0] : 0, dy = me ? p.eye[1] - me->eye[1] : 0;
+    // The range is the view's: from the viewed player's eye, or the free camera.
+    View view = chooseview();
+    const float* from = view.slot >= 0 ? players[view.slot].eye : &view.camera.pos.x;
+    float dx = p.eye[0] - from[0], dy = p.eye[1] - from[1];
     if (!(dx * dx + dy * dy <= DRAW_RANGE_SQUARED)) {
         p.inrange = p.onscreen = p.centred = 0;
         return 0;
@@ -229,7 +231,7 @@ int placeparts(int slot)
 
 void placeplayer(int slot)
 {
-    if (slot < 0 || slot >= MAX_PLAYERS || islocal(slot) || !players[slot].connected)
+    if (slot < 0 || slot >= MAX_PLAYERS || slot == chooseview().slot || !players[slot].connected)
         return;
     if (!placeparts(slot))
         return;

@@ -1,5 +1,6 @@
 #pragma once
-// The placement and drawing of other players' part models.
+// The placement and drawing of the part models of the players other than the
+// viewed one (view.h), within the draw range of the view.
 
 // Positions a visible player's part models and draws them.
 void placeplayer(int slot);

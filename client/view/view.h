@@ -13,6 +13,10 @@ struct View {
 // looks from.
 extern Camera freecamera;
 
-// The local player's eyes while the session names a local player, else the
-// free camera.
+// The player a frame without a local player looks through (a watched game
+// followed through a player's eyes), or -1 for the free camera.
+extern int watchedslot;
+
+// The local player's eyes while the session names a local player; else the
+// watched player's eyes while that player is connected; else the free camera.
 View chooseview();

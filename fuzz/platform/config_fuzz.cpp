@@ -1,6 +1,8 @@
 // Fuzz entry point for config.ini: the input is the file. Each lookup
 // answers 0 or 1; a found value is one word of at most 63 characters, cut to
 // the caller's buffer and terminated; the port setting is always a usable port.
+// The options screen's rewrite of the file holds every entry's line, and a
+// second rewrite with the same entries changes nothing.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "net/gameport.h"
 #include "platform/config.h"
+#include "platform/configwrite.h"
 
 namespace {
 
@@ -60,5 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GamePortSetting port = readgameportfrom(path);
     if (port.port == 0 || (port.invalid && port.port != GAME_PORT))
         abort();
+
+    const ConfigEntry entries[] = {{"vol", "7"}, {"bind forward", "UP"}, {"xres", "0"}};
+    std::string once = configwithentries(std::string(reinterpret_cast<const char*>(data), size), entries, 3);
+    if (configwithentries(once, entries, 3) != once)
+        abort();
+    for (const ConfigEntry& e : entries)
+        if (once.find(std::string(e.name) + " " + e.value + "\n") == std::string::npos &&
+            once.find(std::string(e.name) + " " + e.value + "\r\n") == std::string::npos)
+            abort();
     return 0;
 }

@@ -26,7 +26,7 @@
 #include "client/session/clientstate.h"
 #include "client/view/models.h"
 #include "client/view/placeplayer.h"
-#include "harness.h"
+#include "hillsgame.h"
 #include "mapfixture.h"
 #include "render/kv6.h"
 #include "render/render.h"
@@ -301,13 +301,7 @@ protected:
         for (TestClient& t : targets)
             clientclose(t);
         serverkill(bots);
-        serverkill(game);
-        if (server.pid > 0) {
-            EXPECT_EQ(refusedclaims(server), "") << server.text;
-        }
-        serverkill(server);
-        stopdisplay(display);
-        EXPECT_TRUE(removeserverfolder(dir));
+        endgame(game, server, display, dir);
     }
 
     void pump(int milliseconds)

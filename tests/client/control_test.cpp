@@ -9,6 +9,7 @@
 #include "client/hud/hudpalette.h"
 #include "client/play/chattyping.h"
 #include "client/play/control.h"
+#include "client/play/keynames.h"
 #include "client/play/keys.h"
 #include "client/play/locallife.h"
 #include "mapfixture.h"
@@ -33,6 +34,14 @@ std::vector<uint8_t> actionbytes(int usetool, int jump, int crouch, int walk)
     uint8_t b[MESSAGE_MAX_BYTES];
     size_t n = encodeactionkeys(ActionKeysMessage{-1, usetool, jump, crouch, walk}, b);
     return std::vector<uint8_t>(b, b + n);
+}
+
+// The typed-text event of a letter key as the platform queues it.
+uint32_t keytyped(char letter)
+{
+    const char name[2] = {letter, 0};
+    int key = inputofname(name);
+    return uint32_t(key & 0x7F) << 8 | uint32_t(key >> 7) << 15 | uint8_t(letter);
 }
 
 void typetext(const char* text)
@@ -256,7 +265,7 @@ TEST_F(ControlTest, OpeningChatStopsThePlayer)
     me().moveforward = 1;
     me().moveleft = 1;
     me().usetool = 1;
-    EXPECT_EQ(handlechat('t'), 1);
+    EXPECT_EQ(handlechat(keytyped('t')), 1);
     EXPECT_EQ(client.chatmode, CHAT_ALL);
     EXPECT_STREQ(client.chatinput, "_");
     auto moves = sentof(MSG_MOVEKEYS);
@@ -288,7 +297,7 @@ TEST_F(ControlTest, OpeningChatKeepsACrouchWithoutHeadRoom)
         if (c.ceiling)
             buildbox(x - 1, y - 1, GROUND_TOP - 3, x + 1, y + 1, GROUND_TOP - 3);
         me().usetool = c.usetool;
-        handlechat('Y');
+        handlechat(keytyped('Y'));
         EXPECT_EQ(client.chatmode, CHAT_TEAM);
         auto actions = sentof(MSG_ACTIONKEYS);
         ASSERT_EQ(int(actions.size()), c.messages);
@@ -301,7 +310,7 @@ TEST_F(ControlTest, OpeningChatKeepsACrouchWithoutHeadRoom)
 
 TEST_F(ControlTest, ChatInputHoldsSeventyNineCharacters)
 {
-    handlechat('t');
+    handlechat(keytyped('t'));
     for (int i = 0; i < 85; i++)
         handlechat('a' + i % 26);
     EXPECT_EQ(std::strlen(client.chatinput), 80u);
@@ -320,7 +329,7 @@ TEST_F(ControlTest, ChatInputHoldsSeventyNineCharacters)
 
 TEST_F(ControlTest, EnterOnEmptyInputOnlyClosesChat)
 {
-    handlechat('t');
+    handlechat(keytyped('t'));
     handlechat('x');
     handlechat(8);
     handlechat(8); // nothing left to remove
@@ -349,7 +358,7 @@ TEST_F(ControlTest, ChatLinesAreSentAndEchoedUnlessCommands)
         SetUp();
         me().team = c.team;
         std::strcpy(client.chatlines[0].text, "older");
-        handlechat(c.open);
+        handlechat(keytyped(c.open));
         typetext(c.typed);
         handlechat(13);
         auto chats = sentof(MSG_CHAT);
@@ -371,7 +380,7 @@ TEST_F(ControlTest, ChatLinesAreSentAndEchoedUnlessCommands)
 
 TEST_F(ControlTest, TypingSkipsTheRestOfTheKeyStep)
 {
-    handlechat('t');
+    handlechat(keytyped('t'));
     press(KEY_W);
     press(KEY_PAD_PLUS);
     press(KEY_COMMA);
@@ -594,7 +603,7 @@ TEST_F(ControlTest, JoiningPicksTeamThenWeaponAndSendsTheJoin)
     EXPECT_FLOAT_EQ(me().eye[2], float(GROUND_TOP - 16));
     EXPECT_EQ(me().forward[1], -1);
 
-    handlechat('t');
+    handlechat(keytyped('t'));
     EXPECT_EQ(client.chatmode, 0) << "no chat while joining";
     press(KEY_2);
     handlekeys();

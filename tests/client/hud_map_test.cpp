@@ -1,8 +1,11 @@
 // The map image and its two views: markers, hidden enemy base, grid, the
-// full map's arrows, players and labels, and the mini-map's wrapping window.
+// full map's arrows, players and labels (from a player's view and from the
+// free camera), and the mini-map's wrapping window.
 #include "client/hud/hud.h"
 #include "client/hud/hudmap.h"
 #include "client/hud/hudparts.h"
+#include "client/play/control.h"
+#include "client/play/keys.h"
 #include "client/session/apply.h"
 #include "hudscreen.h"
 #include "mapfixture.h"
@@ -202,6 +205,45 @@ TEST_F(HudMap, EnemiesShowAfterTheOwnTeamCaptures)
     clearscreen();
     drawhud(chooseview());
     EXPECT_EQ(count(800 - 128 - 4, 0, 800, 132, MARKER_COLOURS[MARKER_ENEMY]), 0) << "never on the mini-map";
+}
+
+// Without a local player (a watched game) the free camera's map hides no
+// base, shows every living player, and M opens it.
+TEST_F(HudMap, TheFreeCameraSeesBothBasesAndEveryLivingPlayerOnTheFullMap)
+{
+    spawnlocal(0, 256.5f, 300.5f, FLAT_TOP - 2);
+    placeall();
+    addplayer(1, 0, 200, 200, "blue");
+    addplayer(2, 1, 220, 230, "green");
+    addplayer(3, 1, 240, 240, "dead");
+    players[3].alive = 0;
+    players[0].connected = 0;
+    client.localplayer = -1;
+    Camera saved = freecamera;
+    freecamera.pos = {300.5f, 100.5f, FLAT_TOP - 20.0f};
+    freecamera.forward = {1, 0, 0};
+    buildmapimage();
+    EXPECT_EQ(mapat(120, 171), BLUE);
+    EXPECT_EQ(mapat(330, 371), GREEN);
+
+    KeyLatch[KEY_M] = 3;
+    handlekeys();
+    ASSERT_EQ(client.mapview, 1) << "M opens the full map";
+    clearscreen();
+    drawhud(chooseview());
+    const int left = 400 - 256, topy = 300 - 256;
+    EXPECT_EQ(count(left + 197, topy + 197, left + 204, topy + 204, MARKER_COLOURS[MARKER_TEAMMATE]), 49);
+    EXPECT_EQ(count(left + 217, topy + 227, left + 224, topy + 234, MARKER_COLOURS[MARKER_TEAMMATE]), 49);
+    EXPECT_EQ(count(left + 230, topy + 230, left + 250, topy + 250, MARKER_COLOURS[MARKER_TEAMMATE]), 0);
+    EXPECT_EQ(count(0, 0, 800, 600, MARKER_COLOURS[MARKER_ENEMY]), 0);
+    // The own icon at the camera's column, the view line along its forward (+x).
+    EXPECT_EQ(count(left + 297, topy + 97, left + 304, topy + 104, MARKER_COLOURS[MARKER_OWN]), 49);
+    for (int x = left + 304; x < left + 308; x++)
+        EXPECT_EQ(at(x, topy + 100), 0x00FFFFu) << x;
+    KeyLatch[KEY_M] = 3;
+    handlekeys();
+    EXPECT_EQ(client.mapview, 0) << "and M closes it";
+    freecamera = saved;
 }
 
 TEST_F(HudMap, MiniMapWrapsAtTheMapCorner)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/view/placeplayer.h"
+#include "client/view/view.h"
 #include "playfixture.h"
 #include "render/kv6.h"
 #include "render/render.h"
@@ -137,4 +138,29 @@ TEST_F(PlacePlayerTest, TheHeldBlockShowsItsBuildersColour)
         EXPECT_EQ(tint, 0x7F7F7Fu);
     }
     EXPECT_GT(red[1], red[0] + 10) << "a red block in the hand";
+}
+
+TEST_F(PlacePlayerTest, WithoutALocalPlayerTheDrawRangeIsTheFreeCamerasAndNobodyIsLeftOut)
+{
+    // The local slot's player stands at 100, 100; nobody is local now.
+    addplayer(5, 1, 150, 100);
+    addplayer(6, 0, 400, 100);
+    Camera saved = freecamera;
+    client.localplayer = -1;
+    struct Case {
+        float camerax;
+        int near, far, former; // in range: 5, 6 and the former local slot
+    } cases[] = {{100, 1, 0, 1}, {390, 0, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camerax);
+        freecamera = playercamera(me());
+        freecamera.pos.x = c.camerax;
+        setcamera(freecamera, 0);
+        for (int slot : {LOCAL, 5, 6})
+            placeparts(slot);
+        EXPECT_EQ(players[5].inrange, c.near);
+        EXPECT_EQ(players[6].inrange, c.far);
+        EXPECT_EQ(players[LOCAL].inrange, c.former);
+    }
+    freecamera = saved;
 }

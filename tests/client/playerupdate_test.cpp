@@ -151,18 +151,22 @@ TEST_F(PlayerUpdateTest, MouseLookTurnsBySensitivityAndStopsAtStraightUp)
     struct Case {
         const char* name;
         int dx, dy, aiming, inverty;
+        int sensitivity; // hundredths
         float yaw, pitch; // expected turn of forward: horizontal angle, z change sign
     } cases[] = {
-        {"hip", 100, 0, 0, 0, 0.4f, 0},
-        {"sight", 100, 0, 1, 0, 0.2f, 0},
-        {"down", 0, 50, 0, 0, 0, 1},
-        {"down inverted", 0, 50, 0, 1, 0, -1},
+        {"hip", 100, 0, 0, 0, 100, 0.4f, 0},
+        {"sight", 100, 0, 1, 0, 100, 0.2f, 0},
+        {"hip at sensitivity 2", 100, 0, 0, 0, 200, 0.8f, 0},
+        {"sight at sensitivity 0.5", 100, 0, 1, 0, 50, 0.1f, 0},
+        {"down", 0, 50, 0, 0, 100, 0, 1},
+        {"down inverted", 0, 50, 0, 1, 100, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         client.aiming = c.aiming;
         client.inverty = c.inverty;
+        setlooksensitivity(c.sensitivity);
         mousedx = c.dx;
         mousedy = c.dy;
         updateplayers();

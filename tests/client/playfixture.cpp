@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "client/hud/hudpalette.h"
+#include "client/play/bindings.h"
+#include "client/play/playerupdate.h"
 #include "client/session/connection.h"
 #include "client/view/models.h"
 #include "mapfixture.h"
@@ -43,6 +45,8 @@ void PlayFixture::SetUp()
     std::memset(KeyDown, 0, sizeof KeyDown);
     std::memset(MouseLatch, 0, sizeof MouseLatch);
     mousebuttons = mousedx = mousedy = mousewheel = 0;
+    resetbindings();
+    setlooksensitivity(100);
     sentlog.clear();
     soundlog.clear();
     setsendobserver(recordsend);

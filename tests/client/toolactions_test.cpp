@@ -4,7 +4,9 @@
 
 #include "client/play/control.h"
 #include "client/play/locallife.h"
+#include "client/play/outgoing.h"
 #include "client/play/playerupdate.h"
+#include "client/session/apply.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "platform/input.h"
@@ -167,6 +169,54 @@ TEST_F(ToolTest, BuildingRefusesTheBodyAndTheBottomLayers)
             EXPECT_EQ(me().blocks, 7);
         }
     }
+}
+
+// The server builds with the colour it holds when a build arrives; the echo
+// of one's own build is drawn with the colour held here when it comes back.
+// A colour sent in between made the builder's world differ from everyone's.
+TEST_F(ToolTest, ANewBlockColourWaitsUntilTheBuildsBeforeItAreEchoed)
+{
+    constexpr int OLD = 0x7F7F7F, NEW = 0x204080;
+    auto colourat = [](const BlockActionMessage& m) {
+        const uint32_t* slot = mapcolorslot(m.x, m.y, m.z);
+        return slot ? int(*slot & 0xF8F8F8) : -1;
+    };
+    auto echo = [](const BlockActionMessage& m) {
+        uint8_t bytes[MESSAGE_MAX_BYTES];
+        size_t n = encodeblockactionrelay(BlockActionMessage{m.action, m.x, m.y, m.z, LOCAL}, bytes);
+        applyservermessage(bytes, n);
+    };
+    look(me(), 1, 0, 0);
+    me().blocks = 7;
+    me().buildcolor = client.chosencolour = OLD;
+    usewith(TOOL_BLOCK);
+    updateplayers();
+    BlockActionMessage built = onlyblockaction();
+
+    client.chosencolour = NEW;
+    settime(client.now + 0.6f); // the tool is ready again; the echo is slow
+    handlekeys();
+    EXPECT_TRUE(sentof(MSG_BLOCKCOLOR).empty()) << "the colour went out with a build unechoed";
+    echo(built);
+    EXPECT_EQ(colourat(built), OLD & 0xF8F8F8) << "the echo is drawn with the colour the server built with";
+    handlekeys();
+    EXPECT_EQ(sentof(MSG_BLOCKCOLOR).size(), 1u) << "the echo is back: the colour goes";
+    EXPECT_EQ(me().buildcolor, NEW);
+
+    // A build the server refuses never comes back: the colour waits a second.
+    sent().clear();
+    settime(client.now + 0.6f);
+    look(me(), 0.6f, 0, 1);
+    usewith(TOOL_BLOCK);
+    updateplayers();
+    onlyblockaction();
+    client.chosencolour = OLD;
+    settime(client.now + 0.6f);
+    handlekeys();
+    EXPECT_TRUE(sentof(MSG_BLOCKCOLOR).empty());
+    settime(client.now + BUILD_ECHO_WAIT);
+    handlekeys();
+    EXPECT_EQ(sentof(MSG_BLOCKCOLOR).size(), 1u) << "a refused build holds the colour back for ever";
 }
 
 TEST_F(ToolTest, TheLastBlockTurnsTheToolChoiceAway)

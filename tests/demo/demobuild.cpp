@@ -90,6 +90,7 @@ SampleDemo sampledemo()
     raw.clear();
     demosnapshotcolumns(start, democolumnstarts(start), &raw);
     demoappendmessage(&raw, 3000, DEMO_EVERYONE, out, encodeplayerrecord(record, out));
+    demoappendmessage(&raw, 3000, DEMO_EVERYONE, out, encodegamestate(state, out));
     chunk(&d, DEMO_CHUNK_SNAPSHOT, 3000, raw);
 
     raw.clear();

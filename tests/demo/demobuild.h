@@ -9,10 +9,11 @@
 constexpr int BUILDER_SLOT = 2;
 constexpr uint32_t BUILDER_COLOR = 0x2050A0;
 // The chunks of the sample, in order, with their times.
-//   world 0, snapshot 0 (the builder's record), messages 1000 (a block built
-//   on top at (100, 100) and a pillar of three at (200, 200)), messages 2000
-//   (the pillar's foot removed: the rest floats), snapshot 3000, messages
-//   4000 (a crater at (100, 100, 39)), end 5000.
+//   world 0, snapshot 0 (the builder's record and the game state), messages
+//   1000 (a block built on top at (100, 100) and a pillar of three at
+//   (200, 200)), messages 2000 (the pillar's foot removed: the rest floats),
+//   snapshot 3000 (the same records), messages 4000 (a crater at
+//   (100, 100, 39)), end 5000.
 struct SampleDemo {
     std::vector<uint8_t> bytes;
     std::vector<size_t> chunkends; // file offset after each chunk

@@ -60,11 +60,13 @@ std::vector<uint8_t> hitmsg(int part, int target)
     return {uint8_t(4 | part << 4), uint8_t(target)};
 }
 
-// The next MSG_POSITION of c about slot, skipping the once-a-second updates of others.
+// The next MSG_POSITION of c about slot, skipping the once-a-second updates of
+// others. The wait is for the event, with room for a server that a busy
+// machine holds back for seconds: the updates come once a second of its clock.
 std::vector<uint8_t> nextposition(TestClient& c, std::vector<TestClient*>& all, int slot)
 {
     for (;;) {
-        std::vector<uint8_t> m = waitmessage(c, all, 0, 0xFF, 3000);
+        std::vector<uint8_t> m = waitmessage(c, all, 0, 0xFF, 15000);
         if (m.empty() || (m.size() == 14 && m[1] == slot))
             return m;
     }

@@ -1,15 +1,24 @@
 // demo: what a demo file holds, and the world it shows at a moment.
 //   demo info FILE
 //   demo map FILE OUT.vxl [--at SECONDS]
+//   demo frames FILE DIR [--size WxH] [--fps N] [--from S] [--to S]
+//               [--follow SLOT | --camera X,Y,Z,YAW,PITCH] [--threads N]
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <climits>
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "demo/demoworld.h"
 #include "demoinfo.h"
+#include "client/watch/playback.h"
+#include "frames.h"
 #include "platform/filebytes.h"
 #include "world/mapfile.h"
 
@@ -18,11 +27,19 @@ namespace {
 const char* USAGE =
     "usage: demo info FILE\n"
     "       demo map FILE OUT.vxl [--at SECONDS]\n"
+    "       demo frames FILE DIR [--size WxH] [--fps N] [--from S] [--to S]\n"
+    "                   [--follow SLOT | --camera X,Y,Z,YAW,PITCH] [--threads N]\n"
     "\n"
     "info   the format, server, map, start, duration, rounds, players and chunks of a\n"
     "       demo, and whether it is whole (or where and why it stops).\n"
     "map    writes the world of the demo at SECONDS after its start (default: the\n"
-    "       end) as a map file.\n";
+    "       end) as a map file.\n"
+    "frames draws the recording as DIR/frame-000001.png and on: N frames a second\n"
+    "       of the recording (default 30) from S to S seconds (default all of it),\n"
+    "       WxH pixels (default 1280x720), through the eyes of the player in SLOT\n"
+    "       (default the first on a team) or from a fixed camera (yaw 0 looks\n"
+    "       along +x, 90 along +y; a positive pitch looks down), drawn on N\n"
+    "       render threads (default the processor's).\n";
 
 int usage(FILE* to, int status)
 {
@@ -100,6 +117,42 @@ int map(const char* path, const char* out, double seconds)
     return 0;
 }
 
+int frames(int argc, char** argv)
+{
+    const char* path = argv[2];
+    FramesOptions options;
+    char why[240];
+    if (!readframesoptions(argc - 4, argv + 4, &options, why, sizeof why)) {
+        fprintf(stderr, "demo: %s\n", why);
+        return usage(stderr, 2);
+    }
+    std::vector<uint8_t> bytes;
+    if (readwholefile(path, &bytes) != 0) {
+        fprintf(stderr, "demo: cannot read %s\n", path);
+        return 1;
+    }
+    char dir[PATH_MAX];
+    if ((mkdir(argv[3], 0777) != 0 && errno != EEXIST) || !realpath(argv[3], dir)) {
+        fprintf(stderr, "demo: cannot make the folder %s\n", argv[3]);
+        return 1;
+    }
+    if (!framesinit(programfolder().c_str(), options, why, sizeof why)) {
+        fprintf(stderr, "demo: %s\n", why);
+        return 1;
+    }
+    int n = writeframes(bytes.data(), bytes.size(), options, dir, why, sizeof why);
+    if (n < 0) {
+        fprintf(stderr, "demo: %s: %s\n", path, why);
+        return 1;
+    }
+    printf("%d frames written to %s\n", n, dir);
+    if (!playback.timeline.whole) {
+        playbackendtext(why, sizeof why);
+        printf("%s\n", why);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,5 +172,7 @@ int main(int argc, char** argv)
         }
         return map(argv[2], argv[3], seconds);
     }
+    if (argc >= 4 && strcmp(argv[1], "frames") == 0)
+        return frames(argc, argv);
     return usage(stderr, 2);
 }

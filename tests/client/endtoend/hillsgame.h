@@ -1,12 +1,26 @@
 #pragma once
 // A test's game: a folder with its config.ini, the server on the hills map
-// and an X screen of its own; the test starts the client.
+// and an X screen of its own; the test starts the client. endgame is the end
+// of every such game, also of those set up otherwise.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "harness.h"
 #include "mapfixture.h"
+
+// The end of a test's game: the client ended, the server checked for claims
+// it refused and ended, the X screen closed and the folder removed.
+inline void endgame(ClientProcess& game, ServerProcess& server, XDisplay& display, const std::string& dir)
+{
+    serverkill(game);
+    if (server.pid > 0) {
+        EXPECT_EQ(refusedclaims(server), "") << server.text;
+    }
+    serverkill(server);
+    stopdisplay(display);
+    EXPECT_TRUE(removeserverfolder(dir));
+}
 
 struct HillsGame {
     std::string dir;
@@ -27,12 +41,6 @@ struct HillsGame {
     }
     void stop()
     {
-        serverkill(game);
-        if (server.pid > 0) {
-            EXPECT_EQ(refusedclaims(server), "") << server.text;
-        }
-        serverkill(server);
-        stopdisplay(display);
-        EXPECT_TRUE(removeserverfolder(dir));
+        endgame(game, server, display, dir);
     }
 };

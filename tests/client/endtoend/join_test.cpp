@@ -82,15 +82,19 @@ TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
     Picture shot;
     ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, 20000, &shot)) << game.text;
-    // The world drawn from the parked camera, frame after frame.
-    double same = 0;
-    for (int tries = 0; tries < 50 && same < SAME_WORLD; tries++) {
+    // The world drawn from the parked camera, frame after frame, and the team
+    // menu over it. The menu's models spin with the client's clock, and one
+    // seen edge-on covers little of its area: the shots go on until one shows
+    // the Blue model turned towards the camera, which it is twice a turn.
+    double same = 0, menu = 1;
+    for (int tries = 0; tries < 150 && (same < SAME_WORLD || menu >= 0.2); tries++) {
         usleep(100000);
         ASSERT_TRUE(screenshot(display, &shot));
         same = sameworld(shot, expected);
+        menu = samein(shot, expected, BLUE_MENU_MODEL);
     }
     EXPECT_GE(same, SAME_WORLD) << game.text;
-    EXPECT_LT(samein(shot, expected, BLUE_MENU_MODEL), 0.2) << "the team menu is up";
+    EXPECT_LT(menu, 0.2) << "the team menu is up";
 
     // The map the client holds is the server's, byte for byte.
     ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus"));

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "harness.h"
+#include "hillsgame.h"
 #include "mapfixture.h"
 #include "net/messages.h"
 #include "testclient.h"
@@ -43,6 +43,7 @@ protected:
     TestClient watcher;
     std::vector<TestClient*> all{&watcher};
     unsigned release = 0;
+    std::string config = CONFIG;
 
     void SetUp() override
     {
@@ -50,7 +51,7 @@ protected:
         if (!endtoendtoolsready(&missing))
             GTEST_SKIP() << "needs " << missing;
         loadflatmap(GROUND);
-        dir = makegamefolder(CONFIG);
+        dir = makegamefolder(config);
         ASSERT_TRUE(startgameserver(server, dir, "flat")) << server.text;
         std::vector<uint8_t> exe = readfile(dir + "/client.exe");
         release = releaseof(std::string(exe.begin(), exe.end()));
@@ -59,13 +60,7 @@ protected:
     void TearDown() override
     {
         clientclose(watcher);
-        serverkill(game);
-        if (server.pid > 0) {
-            EXPECT_EQ(refusedclaims(server), "") << server.text;
-        }
-        serverkill(server);
-        stopdisplay(display);
-        EXPECT_TRUE(removeserverfolder(dir));
+        endgame(game, server, display, dir);
     }
 
     void send(const std::string& keys, int settlems = 300)
@@ -101,49 +96,69 @@ protected:
         }
         return {};
     }
+
+    // A second player on Green watches what the server relays; the client
+    // joins Blue with the rifle. Answers the client's spawn in s and the
+    // screen of the team menu in menu.
+    void joinwatched(SpawnMessage* s, Picture* menu)
+    {
+        ASSERT_TRUE(clientjoin(watcher, release));
+        clientsend(watcher, msgjoin(1, 0, "watcher"));
+        int own = watcher.state.slot;
+        auto ownspawn = [s, own](const std::vector<uint8_t>& m) { return decodespawn(m.data(), m.size(), s) && s->slot == own; };
+        auto otherspawn = [s, own](const std::vector<uint8_t>& m) {
+            return decodespawn(m.data(), m.size(), s) && s->slot != own;
+        };
+        ASSERT_FALSE(next(MSG_SPAWN, ownspawn, 5000).empty());
+
+        ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
+        ASSERT_TRUE(waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, 20000, menu)) << game.text;
+        send("search --sync --name Brickfray windowfocus");
+        send("key 1"); // Blue
+        send("key 1"); // the rifle: the join goes out
+        ASSERT_FALSE(next(MSG_SPAWN, otherspawn, 5000).empty()) << game.text;
+        ASSERT_LT(s->x, 256) << "a Blue spawn";
+    }
+
+    // Holds key for a while: how far the server saw the player of the spawn
+    // s walk from it, and its last position in at.
+    float walkwith(const std::string& key, const SpawnMessage& s, VectorMessage* at)
+    {
+        send("keydown " + key, 1200);
+        send("keyup " + key, 300);
+        float moved = 0;
+        int slot = s.slot;
+        auto positionof = [at, slot](const std::vector<uint8_t>& m) {
+            return decodeposition(m.data(), m.size(), at) && at->slot == slot;
+        };
+        for (int tries = 0; tries < 4 && moved < 3; tries++) {
+            if (!next(MSG_POSITION, positionof, 1500).empty())
+                moved = std::fabs(at->v[0] - (float(s.x) + 0.5f)) + std::fabs(at->v[1] - (float(s.y) + 0.5f));
+        }
+        return moved;
+    }
 };
 
 } // namespace
 
 TEST_F(PlayEndToEnd, JoinWalkDigBuildShootAndThrow)
 {
-    // A second player on Green watches what the server relays.
-    ASSERT_TRUE(clientjoin(watcher, release));
-    clientsend(watcher, msgjoin(1, 0, "watcher"));
     SpawnMessage s;
-    int own = watcher.state.slot;
-    auto ownspawn = [&s, own](const std::vector<uint8_t>& m) { return decodespawn(m.data(), m.size(), &s) && s.slot == own; };
-    auto otherspawn = [&s, own](const std::vector<uint8_t>& m) {
-        return decodespawn(m.data(), m.size(), &s) && s.slot != own;
-    };
-    ASSERT_FALSE(next(MSG_SPAWN, ownspawn, 5000).empty());
-
-    ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
     Picture menu;
-    ASSERT_TRUE(waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, 20000, &menu)) << game.text;
-    send("search --sync --name Brickfray windowfocus");
-    send("key 1"); // Blue
-    send("key 1"); // the rifle: the join goes out
-    ASSERT_FALSE(next(MSG_SPAWN, otherspawn, 5000).empty()) << game.text;
-    ASSERT_LT(s.x, 256) << "a Blue spawn";
+    joinwatched(&s, &menu);
+    if (HasFatalFailure())
+        return;
     int slot = s.slot;
     pumpclients(all, 700); // the tool bar of the spawn goes away
     Picture spawned = shoot();
     EXPECT_GT(changed(menu, spawned, 0, 0, WIDTH, HEIGHT), 0.2) << "the menu gave way to the game";
 
     // Walk: the server's own simulation of the player moves it.
-    send("keydown w", 1200);
-    send("keyup w", 300);
     VectorMessage at{};
-    float moved = 0;
+    EXPECT_GE(walkwith("w", s, &at), 3) << "the server saw the walk";
     auto positionof = [&at, slot](const std::vector<uint8_t>& m) {
         return decodeposition(m.data(), m.size(), &at) && at.slot == slot;
     };
-    for (int tries = 0; tries < 4 && moved < 3; tries++) {
-        if (!next(MSG_POSITION, positionof, 1500).empty())
-            moved = std::fabs(at.v[0] - (float(s.x) + 0.5f)) + std::fabs(at.v[1] - (float(s.y) + 0.5f));
-    }
-    EXPECT_GE(moved, 3) << "the server saw the walk";
     // Where the walk ended: the server's next word on it after the stop.
     pumpclients(all, 1100);
     watcher.inbox.clear();
@@ -223,6 +238,61 @@ TEST_F(PlayEndToEnd, JoinWalkDigBuildShootAndThrow)
     EXPECT_EQ(c.action, BLOCK_REMOVE_BOX3);
 
     send("key Escape", 300);
+    ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
+    EXPECT_EQ(game.status, 0) << game.text;
+}
+
+namespace {
+
+// A config.ini of the player's own, with a comment and a key bound anew.
+class ReboundEndToEnd : public PlayEndToEnd {
+protected:
+    void SetUp() override
+    {
+        config = "# my own settings\n" + CONFIG + "bind forward UP\n";
+        PlayEndToEnd::SetUp();
+    }
+
+    std::string configtext()
+    {
+        std::vector<uint8_t> bytes = readfile(dir + "/config.ini");
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+} // namespace
+
+TEST_F(ReboundEndToEnd, ABoundKeyWalksAndTheOptionsScreenRebindsAndWritesConfig)
+{
+    SpawnMessage s;
+    Picture menu;
+    joinwatched(&s, &menu);
+    if (HasFatalFailure())
+        return;
+    pumpclients(all, 700);
+    VectorMessage at{};
+    EXPECT_GE(walkwith("Up", s, &at), 3) << "the up arrow walks";
+
+    std::string before = configtext();
+    Picture play = shoot();
+    send("key o", 100);
+    double shaded = 0;
+    for (int waited = 0; waited < 5000 && shaded <= 0.05; waited += 100) {
+        pumpclients(all, 100);
+        shaded = changed(play, shoot(), WIDTH / 4, HEIGHT / 4, WIDTH * 3 / 4, HEIGHT * 3 / 4);
+    }
+    EXPECT_GT(shaded, 0.05) << "the options screen is drawn";
+    send("key Right");  // sensitivity 1.05
+    send("key Up");     // from the first row round to the last: quit
+    send("key Return"); // waits for the new key
+    send("key q");
+    send("key Escape"); // closes and saves
+    const std::string expected = before + "sensitivity 1.05\nbind quit Q\n";
+    for (int waited = 0; waited < 5000 && configtext() != expected; waited += 100)
+        pumpclients(all, 100);
+    EXPECT_EQ(configtext(), expected) << game.text;
+
+    send("key q", 300); // the new key quits at once
     ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
 }
