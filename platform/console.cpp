@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@ int lineendedbycr = 0;
 
 termios savedterminal;
 int rawactive = 0;
+volatile sig_atomic_t quitsignal = 0;
 
 void restoreterminal()
 {
@@ -34,6 +36,11 @@ void restoreandend(int signal)
     if (rawactive)
         tcsetattr(STDIN_FILENO, TCSANOW, &savedterminal);
     _exit(128 + signal);
+}
+
+void takequitsignal(int signal)
+{
+    quitsignal = signal;
 }
 
 // Refills the buffer; wait = 0 returns at once when nothing is there.
@@ -119,6 +126,20 @@ int consolepollkey(int* key)
     else
         *key = c;
     return 1;
+}
+
+void consolequitonsignals()
+{
+    struct sigaction a {};
+    a.sa_handler = takequitsignal;
+    sigemptyset(&a.sa_mask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(s, &a, nullptr);
+}
+
+int consolequitsignal()
+{
+    return quitsignal;
 }
 
 void consolepause()

@@ -21,3 +21,11 @@ int consoleisterminal();
 
 // Waits for a key on a terminal; does nothing for a pipe or file.
 void consolepause();
+
+// From now on SIGTERM, SIGINT and SIGHUP only note that a stop was asked
+// (the terminal's mode is restored when the program then ends normally):
+// the server's loop takes them as its "quit", so a service manager's stop
+// or Ctrl-C ends the recording and the links as the command does.
+void consolequitonsignals();
+// The signal that asked to stop, 0 while none has.
+int consolequitsignal();

@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libenet-dev libsdl2-dev libopenal-dev zlib1g-dev libpng-dev
           xvfb xauth xdotool x11-apps x11-utils netpbm
-          libcpp-httplib-dev nlohmann-json3-dev wrk chromium)
+          libcpp-httplib-dev nlohmann-json3-dev wrk chromium
+          dpkg-dev debootstrap lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

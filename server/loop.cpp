@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -166,6 +167,11 @@ void servershutdown()
 int serverloop()
 {
     for (;;) {
+        if (int signal = consolequitsignal()) {
+            printf("\n%s: quitting\n", strsignal(signal));
+            servershutdown();
+            return 0;
+        }
         int key;
         if (consolepollkey(&key)) {
             if (consolekey(key) == CONSOLE_QUIT) {

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/console.h"
+#include "platform/gamefolder.h"
 #include "server/demorecord.h"
 #include "server/fairplay.h"
 #include "server/loop.h"
@@ -110,31 +111,30 @@ uint16_t readport()
     return setting.port;
 }
 
-// Makes the folder of the running executable the current directory.
-int enterprogramfolder()
-{
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return -1;
-    path[n] = 0;
-    char* slash = strrchr(path, '/');
-    if (!slash)
-        return -1;
-    slash[slash == path ? 1 : 0] = 0;
-    return chdir(path) == 0 ? 0 : -1;
-}
-
+// The build of the client that joining players must run: client.exe beside
+// the server. From a build the server then works from its own folder (the
+// game folder); installed it stays in the folder it was started in, the
+// instance folder of a dedicated server, and reads client.exe from
+// PREFIX/lib/brickfray.
 int readreleasevalue()
 {
-    FILE* f = fopen("client.exe", "rb");
+    char exepath[FOLDER_PATH_SIZE], folder[FOLDER_PATH_SIZE], data[FOLDER_PATH_SIZE], clientpath[FOLDER_PATH_SIZE + 16];
+    if (ownexecutable(exepath, sizeof exepath) != 0 || programfolder(exepath, folder, sizeof folder) != 0)
+        return -1;
+    if (installeddatafolder(exepath, data, sizeof data))
+        snprintf(clientpath, sizeof clientpath, "%s/client.exe", folder);
+    else if (chdir(folder) != 0)
+        return -1;
+    else
+        snprintf(clientpath, sizeof clientpath, "client.exe");
+    FILE* f = fopen(clientpath, "rb");
     if (!f) {
         printf("The client must be in same directory as server\n");
         consolepause();
         return -1;
     }
     fclose(f);
-    if (releasevalueoffile("client.exe", &server.releasevalue) != 0) {
+    if (releasevalueoffile(clientpath, &server.releasevalue) != 0) {
         printf("Could not open client for version checks\n");
         consolepause();
         return -1;
@@ -263,7 +263,7 @@ int servermain()
     spectatorsreset();
     if (netstartup() != 0)
         return -1;
-    if (enterprogramfolder() < 0 || readreleasevalue() < 0) {
+    if (readreleasevalue() < 0) {
         netshutdown();
         return -1;
     }
@@ -278,6 +278,7 @@ int servermain()
     fflush(stdout);
     server.consoleline[0] = 0;
     consolerawmode();
+    consolequitonsignals();
     demorecordstart();
     return serverloop();
 }

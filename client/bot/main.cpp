@@ -2,13 +2,11 @@
 // in a process of its own (the client's state is one per program). The
 // parent starts them, passes Ctrl-C, SIGTERM and SIGUSR1 on, and ends them
 // all when it ends.
-#include <climits>
 #include <csignal>
 #include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include "client/bot/options.h"
 #include "client/bot/play.h"
 #include "platform/filebytes.h"
+#include "platform/gamefolder.h"
 
 namespace {
 
@@ -85,7 +84,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "bot: %s\n%s", error, BOT_USAGE);
         return 2;
     }
-    std::string folder = programfolder();
+    char exepath[FOLDER_PATH_SIZE];
+    if (ownexecutable(exepath, sizeof exepath) != 0) {
+        fprintf(stderr, "bot: cannot find its own program file\n");
+        return 1;
+    }
     double start = monotonic();
     handle(onparentsignal);
     pid_t parent = getpid();
@@ -105,7 +108,7 @@ int main(int argc, char** argv)
             if (getppid() != parent)
                 _exit(0);
             handle(onchildsignal);
-            _exit(runbot(options, k, folder.c_str(), start));
+            _exit(runbot(options, k, exepath, start));
         }
         children[childcount++] = pid;
     }

@@ -19,6 +19,7 @@
 #include "net/queryclient.h"
 #include "net/transport.h"
 #include "platform/fatal.h"
+#include "platform/gamefolder.h"
 #include "platform/input.h"
 #include "world/mapfile.h"
 
@@ -133,22 +134,25 @@ int findserver(const BotOptions& o, JoinAddress* target)
 
 } // namespace
 
-int runbot(const BotOptions& o, int number, const char* gamefolder, double start)
+int runbot(const BotOptions& o, int number, const char* exepath, double start)
 {
     snprintf(botname, sizeof botname, o.spectate ? "Spectator%d" : "Bot%d", number);
     if (o.dump)
         dumppath(o.dump, o.count, number, dumpfile, sizeof dumpfile);
-    if (gamefolder && gamefolder[0] && chdir(gamefolder) != 0) {
-        fprintf(stderr, "%s: cannot enter %s\n", botname, gamefolder);
+    // client.exe lies beside the bot, installed or in a build's game folder.
+    char releasefile[FOLDER_PATH_SIZE];
+    if (programfolder(exepath, releasefile, sizeof releasefile - 16) != 0 || enterplayerfolder(exepath) != 0) {
+        fprintf(stderr, "%s: cannot enter the folder of %s\n", botname, exepath);
         return 1;
     }
+    strcat(releasefile, "/client.exe");
     JoinAddress server;
     if (findserver(o, &server) != 0)
         return 1;
     setfatalpresenter(botfatal);
     clearinputstate();
     SessionTarget target;
-    if (clientinitheadless("client.exe", server.address, server.port, &target) < 0)
+    if (clientinitheadless(releasefile, server.address, server.port, &target) < 0)
         return 1;
     target.spectate = o.spectate;
     // A session that ends ends the bot with its text.

@@ -11,7 +11,8 @@ void botrequeststop();
 void botrequestdump();
 void botrequestsettle();
 
-// Plays as bot number (1..count) in the game folder gamefolder (where
-// client.exe is). start is the wall-clock time (CLOCK_MONOTONIC seconds)
+// Plays as bot number (1..count) of the bot program at exepath, beside which
+// client.exe lies, in the folder enterplayerfolder (platform/gamefolder.h)
+// chooses for it: the game folder of a build, the player folder installed. start is the wall-clock time (CLOCK_MONOTONIC seconds)
 // --seconds counts from. Answers the process exit status.
-int runbot(const BotOptions& options, int number, const char* gamefolder, double start);
+int runbot(const BotOptions& options, int number, const char* exepath, double start);

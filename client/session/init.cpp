@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <unistd.h>
 
 #include "client/hud/hudpalette.h"
@@ -20,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/fatal.h"
+#include "platform/gamefolder.h"
 #include "platform/window.h"
 #include "render/draw2d.h"
 #include "render/kv6.h"
@@ -45,19 +45,6 @@ int started; // clientinit ran and clientshutdown has not yet undone it
 int clampint(int v, int low, int high)
 {
     return v < low ? low : v > high ? high : v;
-}
-
-// The folder of the program becomes the working directory, so that
-// config.ini and the asset folders are found beside it.
-void enterprogramfolder(const char* exepath)
-{
-    const char* slash = strrchr(exepath, '/');
-    if (!slash)
-        return;
-    // A program in / keeps its slash.
-    std::string folder(exepath, size_t(slash - exepath) + (slash == exepath));
-    if (chdir(folder.c_str()) != 0)
-        fprintf(stderr, "cannot enter %s\n", folder.c_str());
 }
 
 // The desktop's width or height for a size of 0 (when asked to look, and
@@ -131,7 +118,8 @@ const char* serverofentry(const char* entry, int configport, JoinAddress* server
 int clientinit(const char* exepath, const char* entry, SessionTarget* target)
 {
     started = 1;
-    enterprogramfolder(exepath);
+    if (enterplayerfolder(exepath) != 0)
+        return -1;
     if (target && releasevalueoffile(exepath, &target->release) != 0)
         fatalerror(EXECUTABLE_UNREADABLE_TEXT);
 

@@ -41,7 +41,7 @@ TEST(Bake, TwoRunsAndTheBuildsOutputAreByteIdentical)
             files++;
         }
     }
-    EXPECT_EQ(files, size_t(17 + 5 + 31)); // models, pictures, sounds
+    EXPECT_EQ(files, size_t(17 + 6 + 31)); // models, pictures, sounds
     EXPECT_EQ(system(("rm -rf '" + first + "' '" + second + "'").c_str()), 0);
 }
 

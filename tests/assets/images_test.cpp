@@ -124,4 +124,19 @@ TEST(Images, CrosshairAndMarker)
             EXPECT_EQ(icon.alpha(x, y), icon.alpha(6 - x, 6 - y)) << "symmetric about the centre";
 }
 
+TEST(Images, DesktopIconIsAnEarthBlockWithAGrassyTop)
+{
+    Picture icon = load("brickfray", 64, 64);
+    ASSERT_EQ(icon.width, 64);
+    for (int corner : {0, 63})
+        EXPECT_EQ(icon.alpha(corner, 63 - corner), 0) << "transparent around the block";
+    auto channel = [&](int x, int y, int shift) { return (icon.at(x, y) >> shift) & 255; };
+    // The top face is green, the sides earth brown, the right side darker.
+    EXPECT_GT(channel(32, 12, 8), channel(32, 12, 16));
+    EXPECT_GT(channel(16, 40, 16), channel(16, 40, 8));
+    EXPECT_GT(channel(16, 40, 16), channel(48, 40, 16));
+    for (int x = 8; x < 56; x++)
+        EXPECT_EQ(icon.alpha(x, 32), 255) << "opaque across the middle, column " << x;
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // settings it takes, seen through its console and a joining client.
 #include "fixture.h"
 
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 #include <enet/enet.h>
@@ -210,6 +211,22 @@ TEST(ServerDialogue, AdvertiseYesSendsTheInfoToTheMasterServer)
         EXPECT_EQ(run.process.status, 0);
         enet_host_destroy(master);
         releaseport(&masterclaim);
+    }
+}
+
+TEST(ServerDialogue, StopSignalsActAsQuitOnceRunning)
+{
+    // A service manager stops with SIGTERM, a terminal with Ctrl-C or by
+    // hanging up: each must end the server as "quit" does, with status 0.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        DialogueRun run;
+        ASSERT_TRUE(runsetup(run, folderwith("demos 1\n", {{"flat", 40}}), "flat\n8\nStopping\nn\n"));
+        ASSERT_TRUE(serverwaitfor(run.process, "Recording demos/", 10000));
+        ASSERT_EQ(kill(run.process.pid, signal), 0);
+        ASSERT_TRUE(serverwaitexit(run.process, 10000));
+        EXPECT_EQ(run.process.status, 0);
+        EXPECT_NE(run.process.text.find(std::string(strsignal(signal)) + ": quitting\n"), std::string::npos);
     }
 }
 

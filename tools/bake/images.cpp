@@ -231,6 +231,63 @@ void drawicon(std::vector<uint32_t>& pixels, int width, int height)
         }
 }
 
+// One face of the program icon's block: origin + u * e1 + v * e2 for u and v
+// in 0..1, in a colour, cut into three by three voxels by darker seams.
+struct IconFace {
+    Point origin, e1, e2;
+    uint32_t colour;
+};
+
+// The colour of the face at p with 1 for inside, or 0 outside.
+float iconface(const IconFace& f, Point p, uint32_t* colour)
+{
+    float det = f.e1.x * f.e2.y - f.e1.y * f.e2.x;
+    float dx = p.x - f.origin.x, dy = p.y - f.origin.y;
+    float u = (dx * f.e2.y - dy * f.e2.x) / det, v = (f.e1.x * dy - f.e1.y * dx) / det;
+    if (u < 0 || u > 1 || v < 0 || v > 1)
+        return 0;
+    float su = u * 3 - std::floor(u * 3), sv = v * 3 - std::floor(v * 3);
+    bool seam = std::min({su, 1 - su, sv, 1 - sv}) < 0.07f;
+    *colour = seam ? (f.colour >> 1) & 0x7F7F7F : f.colour;
+    return 1;
+}
+
+// The program's icon for the desktop menu: a block of earth with a grassy
+// top seen from above a corner, cut into voxels, as the world is built.
+void drawappicon(std::vector<uint32_t>& pixels, int width, int height)
+{
+    float w = float(width), h = float(height);
+    Point top = {w / 2, h * 0.06f}, upleft = {w * 0.12f, h * 0.28f}, upright = {w * 0.88f, h * 0.28f};
+    Point centre = {w / 2, h * 0.5f}, down = {0, h * 0.44f};
+    const IconFace faces[3] = {
+        {top, {upright.x - top.x, upright.y - top.y}, {upleft.x - top.x, upleft.y - top.y}, 0x58B040},
+        {upleft, {centre.x - upleft.x, centre.y - upleft.y}, down, 0x9A6A3A},
+        {centre, {upright.x - centre.x, upright.y - centre.y}, down, 0x6E4A28},
+    };
+    constexpr int SAMPLES = 4; // per axis, for smooth edges
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            float r = 0, g = 0, b = 0, cover = 0;
+            for (int sy = 0; sy < SAMPLES; sy++)
+                for (int sx = 0; sx < SAMPLES; sx++) {
+                    Point p = {float(x) + (float(sx) + 0.5f) / SAMPLES, float(y) + (float(sy) + 0.5f) / SAMPLES};
+                    for (const IconFace& f : faces) {
+                        uint32_t c;
+                        if (iconface(f, p, &c)) {
+                            r += float((c >> 16) & 255), g += float((c >> 8) & 255), b += float(c & 255);
+                            cover += 1;
+                            break;
+                        }
+                    }
+                }
+            if (cover == 0)
+                continue;
+            uint32_t c = uint32_t(std::lround(r / cover)) << 16 | uint32_t(std::lround(g / cover)) << 8 |
+                         uint32_t(std::lround(b / cover));
+            pixels[size_t(y) * size_t(width) + size_t(x)] = over(0, c, cover / (SAMPLES * SAMPLES));
+        }
+}
+
 } // namespace
 
 const BakedImage BAKED_IMAGES[] = {
@@ -239,5 +296,6 @@ const BakedImage BAKED_IMAGES[] = {
     {"smg", 800, 600, drawsmgsight},
     {"target", 16, 16, drawtarget},
     {"icon", 7, 7, drawicon},
+    {"brickfray", 64, 64, drawappicon},
 };
 const int BAKED_IMAGE_COUNT = int(sizeof(BAKED_IMAGES) / sizeof(BAKED_IMAGES[0]));

@@ -1,5 +1,5 @@
 #pragma once
-// The HUD pictures, drawn by code: 0xAARRGGBB pixels, row after row.
+// The HUD pictures and the program's desktop icon (png/brickfray.png), drawn by code: 0xAARRGGBB pixels, row after row.
 #include <cstdint>
 #include <vector>
 
