@@ -66,8 +66,10 @@ struct Answerers {
                 socklen_t length = sizeof from;
                 ssize_t n = recvfrom(fds[i].fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &length);
                 QueryAnswer a{};
-                if (n <= 0 || !decodequeryrequest(request, size_t(n), &a.token))
+                uint8_t version = 0;
+                if (n <= 0 || !decodequeryrequest(request, size_t(n), &a.token, &version))
                     continue;
+                a.version = version;
                 a.maxplayers = 16;
                 a.caplimit = 3;
                 snprintf(a.servername, sizeof a.servername, "Server %zu", i);
