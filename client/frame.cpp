@@ -17,6 +17,7 @@
 #include "client/view/particles.h"
 #include "client/view/placeplayer.h"
 #include "client/view/view.h"
+#include "client/watch/watchframe.h"
 #include "client/watch/recorder.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -206,6 +207,11 @@ void clientframe()
     }
     checkrecordkey();
     recorderframe();
+    // A spectator watches with the watch cameras and the watch's HUD.
+    if (session.spectating) {
+        watchdrawframe(client.dt);
+        return;
+    }
     checkscreenshotkey();
     clientdrawframe();
 }

@@ -11,7 +11,6 @@
 #include "client/menu/options.h"
 #include "client/play/bindings.h"
 #include "client/play/chattyping.h"
-#include "client/play/freeflight.h"
 #include "client/play/keys.h"
 #include "client/play/localplayer.h"
 #include "client/play/menus.h"
@@ -158,11 +157,10 @@ void keystep()
         sessionend(SESSION_LEFT_TEXT); // the program's modes decide what follows
     else if (!client.chatmode && actiontaken(ACTION_SAVEMAP))
         savemap();
-    // A spectator types no chat, joins no team and holds no tool.
+    // A spectator types no chat, joins no team and holds no tool; its
+    // cameras take their keys when its frame is drawn (client/watch/).
     if (session.spectating) {
         changevolume();
-        togglemapview();
-        steerfreecamera();
         return;
     }
     if (handlechat(nexttextevent()))

@@ -2,6 +2,7 @@
 // menu, the world drawn from the free camera, nothing sent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <unistd.h>
 
@@ -13,20 +14,24 @@ namespace {
 
 constexpr int WIDTH = 800, HEIGHT = 600;
 const std::string CONFIG = "xres 800\nyres 600\nname Watcher\n";
-// Share of pixels the client's frame has as the reference draws them: a
-// spectator's HUD draws next to nothing over the world, and a camera six
-// voxels aside matches far less.
-constexpr double SAME_VIEW = 0.99;
+// Share of pixels the client's frame has as the reference draws them: the
+// watch's HUD (the camera, the players) covers about one in a hundred, and a
+// camera six voxels aside matches far less.
+constexpr double SAME_VIEW = 0.97;
 
-// Where a session without a player of its own first looks from: over the
-// middle of the map, north and a little down.
+// Where the watch's free camera first looks from: over the middle of the
+// map, north (yaw -90 degrees) and 14 degrees down.
 Picture freeview(float dx = 0)
 {
     static std::vector<uint8_t> rays;
     Picture p;
     startofflinepicture(&p, &rays, WIDTH, HEIGHT);
-    setview({256 + dx, 256, -8}, {1, 0, 0}, {0, 0.2425356f, 0.9701425f}, {0, -0.9701425f, 0.2425356f}, WIDTH / 2,
-            HEIGHT / 2, viewfocal(WIDTH, HEIGHT, false));
+    const float d = 3.14159265f / 180.0f;
+    float cy = std::cos(-90.0f * d), sy = std::sin(-90.0f * d), cp = std::cos(14.0f * d), sp = std::sin(14.0f * d);
+    Vec3 forward = {cp * cy, cp * sy, sp}, right = {-sy, cy, 0};
+    Vec3 down = {forward.y * right.z - forward.z * right.y, forward.z * right.x - forward.x * right.z,
+                 forward.x * right.y - forward.y * right.x};
+    setview({256 + dx, 256, -8}, right, down, forward, WIDTH / 2, HEIGHT / 2, viewfocal(WIDTH, HEIGHT, false));
     renderview();
     return p;
 }
