@@ -167,6 +167,10 @@ void keystep()
         return;
     handlemenus();
     changevolume();
+    // A tap of the help key puts away the controls shown after the first
+    // spawn; held, it shows them.
+    if (actiontaken(ACTION_HELP))
+        client.combat.helpuntil = 0;
     PlayerState* p = localstate();
     if (!p) {
         togglemapview(); // the free camera has the full map, and no tool

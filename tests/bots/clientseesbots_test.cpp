@@ -630,6 +630,9 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
         }
         std::vector<float> at = log.players[bot].positions.back();
         float towards = std::atan2(at[1] - eye[1], at[0] - eye[0]);
+        // The controls shown after the first spawn cover the middle of the
+        // screen: a tap of the help key puts them away.
+        xdotool(display, "key h");
         if (!turnto(towards + LOOK_OFFSET)) {
             skipped.turnfailed++;
             continue;
