@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int TRAIL = 32;             // eyes of the last 32 ticks, about half a second
+constexpr int TRAIL = 64;             // eyes of the last 64 ticks, about a second
 constexpr int TRAIL_STEP = 4;         // the tests look at every fourth
 constexpr int RECENT_BUILDS = 64;     // builds a shot may still pass
 constexpr float RECENT_SECONDS = 1.0f;
