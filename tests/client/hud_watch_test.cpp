@@ -41,14 +41,9 @@ protected:
         f.eye[0] = 200, f.eye[1] = 120;
         f.clipammo = 10, f.reserveammo = 50;
         client.tool = f.tool = TOOL_GUN;
-        watchhud = {};
-        watchhud.active = 1;
-        watchhud.recording = 1;
-        watchhud.ms = 83000;
-        watchhud.endms = 3723000;
-        watchhud.speed = 0.25;
-        watchhud.paused = 1;
-        watchhud.followed = FOLLOWED;
+        // A paused recording at 1:23 of 1:02:03, slowed to a quarter.
+        watchhud = WatchHud{.active = 1, .recording = 1, .ms = 83000, .endms = 3723000, .speed = 0.25, .paused = 1,
+                            .followed = FOLLOWED};
         snprintf(watchhud.status, sizeof watchhud.status, "%s",
                  "The recording stops at 1:02:03: chunk 44 at byte 912345 is damaged (CRC mismatch)");
         watchedslot = FOLLOWED; // through its eyes
