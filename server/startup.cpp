@@ -250,6 +250,7 @@ int servermain()
     server.now = 0;
     editreset();
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    configreportto(stdout);
     if (choosemap() < 0)
         return -1;
     mapload();
