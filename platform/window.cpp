@@ -327,6 +327,9 @@ int initvideo(int width, int height)
     }
     seticon();
     SDL_ShowCursor(SDL_DISABLE);
+    // The window's surface is made now rather than in the first frame: it
+    // can take a large part of a second at 3840 x 2160.
+    SDL_GetWindowSurface(window);
     framewidth = width;
     frameheight = height;
     frame = SDL_CreateRGBSurfaceWithFormat(0, width | 1, height, 32, SDL_PIXELFORMAT_RGB888);
