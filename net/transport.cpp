@@ -2,6 +2,7 @@
 #include "net/transport.h"
 
 #include "net/connectrequest.h"
+#include "net/datagramcoder.h"
 #include "net/serverquery.h"
 
 #include <enet/enet.h>
@@ -113,8 +114,9 @@ int nethostcreate(NetHost* net, const ENetAddress* address, int peers)
     ENetHost* host = enet_host_create(address, size_t(peers), 1, 0, 0);
     if (!host)
         return -1;
-    // Both ends of a link must compress, or neither understands the other.
-    if (enet_host_compress_with_range_coder(host) != 0) {
+    // Both ends of a link must decode the range coder, or neither understands
+    // the other.
+    if (nethostcompress(host) != 0) {
         enet_host_destroy(host);
         return -1;
     }
