@@ -89,14 +89,15 @@ uint32_t nethostreceived(const NetHost* net);
 
 // The window of a peer: the reliable bytes it may have in flight. ENet's own
 // 64 KiB makes a map transfer wait one round trip per 64 KiB (3.8 s for a
-// generated map at 100 ms round trip). The server shares 1 MiB among the peers
-// it is sending to, from 64 KiB up to 256 KiB each (1.2 s for that map), so
-// that a full server's worth of players joining at once still sends no more
-// than ENet would. ENet sets the window back when the other side reports its
-// bandwidth, so the server sets its peers' windows every tick.
+// generated map at 100 ms round trip). The server shares 2 MiB, what ENet's
+// 64 KiB comes to over 32 peers, among the peers it is sending to, from 64 KiB
+// up to 256 KiB each (1.2 s for that map), so that players joining at once
+// never send more than a full server of ENet's would; up to eight joining
+// together each have the most. ENet sets the window back when the other side
+// reports its bandwidth, so the server sets its peers' windows every tick.
 constexpr uint32_t NET_PEER_WINDOW_MIN = 64u << 10;
 constexpr uint32_t NET_PEER_WINDOW_MAX = 256u << 10;
-constexpr uint32_t NET_HOST_WINDOW_BYTES = 1u << 20;
+constexpr uint32_t NET_HOST_WINDOW_BYTES = 2u << 20;
 void netsharewindows(NetHost* net);
 
 // The server query (net/serverquery.h) on a host's socket: a datagram that
