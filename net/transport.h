@@ -59,6 +59,12 @@ uint16_t nethostport(const NetHost* net);
 // it (the packet is freed).
 int sendreliable(NetPeer* peer, const void* bytes, size_t length);
 int sendunsequenced(NetPeer* peer, const void* bytes, size_t length);
+// A reliable message held back from ENet for a bulk transfer: each service
+// of the host (and netfeedheld) hands the peer's held messages to ENet as its
+// window drains, and every
+// reliable message sent to the peer meanwhile waits behind them, so the peer
+// receives them all in the order they were sent. 0 when held or queued.
+int sendreliableheld(NetPeer* peer, const void* bytes, size_t length);
 // One packet of the bytes to each of count peers, reliable or unsequenced.
 void sendmany(NetPeer* const* peers, int count, const void* bytes, size_t length, int reliable);
 
@@ -99,6 +105,10 @@ constexpr uint32_t NET_PEER_WINDOW_MIN = 64u << 10;
 constexpr uint32_t NET_PEER_WINDOW_MAX = 256u << 10;
 constexpr uint32_t NET_HOST_WINDOW_BYTES = 2u << 20;
 void netsharewindows(NetHost* net);
+// Hands each peer's held messages to ENet while what ENet has for the peer,
+// in flight and unsent, is less than its window. netservice does it first;
+// called after a service it refills the windows its acknowledgements opened.
+void netfeedheld(NetHost* net);
 
 // The server query (net/serverquery.h) on a host's socket: a datagram that
 // begins with the query magic is given to the handler instead of to ENet, and

@@ -83,6 +83,10 @@ void servicegamehost()
         // while the slots it was addressed to are still the same players.
         outboxdeliver();
     }
+    // The acknowledgements just read opened windows: what waited for them
+    // leaves in this tick, not the next.
+    netfeedheld(&server.game);
+    netflush(&server.game);
 }
 
 void updateplayers(int64_t second)
