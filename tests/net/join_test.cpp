@@ -268,6 +268,50 @@ TEST(Join, AClientWithThePlainRangeCoderGetsTheSameWorld)
     EXPECT_EQ(waitchild(child), 0) << "the server saw no polite disconnect";
 }
 
+// The rows wait for the peer's window outside ENet; a reliable message sent
+// to the peer meanwhile, by any of the three ways of sending, must still
+// arrive after every row and the game state, in the order it was sent.
+TEST(Join, ReliableSendsDuringTheRowsArriveAfterTheGameStateInOrder)
+{
+    loadtestworld();
+    static JoinServer js;
+    js = {};
+    js.afterjoin = [](NetHost* host, ENetPeer* peer) {
+        uint8_t bytes[MESSAGE_MAX_BYTES];
+        sendreliable(peer, bytes, encodeplayerleft({5}, bytes));
+        NetPeer* one[] = {peer};
+        sendmany(one, 1, bytes, encodeplayerleft({6}, bytes), 1);
+        broadcastreliable(host, bytes, encodeplayerleft({7}, bytes));
+        sendreliable(peer, bytes, encodeplayerleft({8}, bytes));
+    };
+    uint16_t port;
+    pid_t child = startjoinserver(4, &js, &port);
+
+    NetHost client;
+    ASSERT_EQ(connecttoserver(&client, loopbackaddress(), RELEASE, port), 0);
+    int rows = 0, staterow = -1;
+    std::vector<int> left; // the departures, with the rows seen before each
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (left.size() < 4 && std::chrono::steady_clock::now() < end) {
+        ENetEvent e;
+        if (enet_host_service(client.host, &e, 50) <= 0 || e.type != ENET_EVENT_TYPE_RECEIVE)
+            continue;
+        DownloadMessage m;
+        int part = decodedownloadmessage(e.packet->data, e.packet->dataLength, &m);
+        rows += part == DOWNLOAD_ROW;
+        if (part == DOWNLOAD_STATE)
+            staterow = rows;
+        if (part == DOWNLOAD_LEFT)
+            left.push_back(m.left.slot * 1000 + rows);
+        enet_packet_destroy(e.packet);
+    }
+    EXPECT_EQ(staterow, 512);
+    EXPECT_EQ(left, (std::vector<int>{5512, 6512, 7512, 8512}));
+    disconnectfromserver(&client);
+    nethostdestroy(&client);
+    EXPECT_EQ(waitchild(child), 0);
+}
+
 TEST(Join, BlockChangesDuringTheJoinReachTheClientEitherWay)
 {
     loadtestworld();
