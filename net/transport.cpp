@@ -315,22 +315,47 @@ uint32_t nethostreceived(const NetHost* net)
     return net->host->totalReceivedData;
 }
 
+namespace {
+
+bool connected(const ENetPeer& p)
+{
+    return p.state == ENET_PEER_STATE_CONNECTED || p.state == ENET_PEER_STATE_DISCONNECT_LATER;
+}
+
+bool sending(const ENetPeer& p)
+{
+    return p.reliableDataInTransit > 0 || !enet_list_empty(&p.outgoingCommands) || heldcount(&p) > 0;
+}
+
+// ENet scales a peer's window by its throttle, which loses a step for every
+// acknowledgement later than the link's best round trip plus twice its
+// variation and gains one only for those no later than the best. A transfer
+// of a few hundred datagrams a round trip on a loaded link has enough late
+// ones to take it to nothing, and the window to one datagram per round trip,
+// where it stays: joins of 5 to 10 s. Held at half at the least, the throttle
+// still halves the window when the link is congested, but never closes it.
+constexpr uint32_t NET_PEER_THROTTLE_FLOOR = ENET_PEER_PACKET_THROTTLE_SCALE / 2;
+
+void keepthrottle(ENetPeer& p)
+{
+    if (p.packetThrottle < NET_PEER_THROTTLE_FLOOR)
+        p.packetThrottle = NET_PEER_THROTTLE_FLOOR;
+}
+
+} // namespace
+
 void netsharewindows(NetHost* net)
 {
-    auto connected = [](const ENetPeer& p) {
-        return p.state == ENET_PEER_STATE_CONNECTED || p.state == ENET_PEER_STATE_DISCONNECT_LATER;
-    };
-    auto sending = [](const ENetPeer& p) {
-        return p.reliableDataInTransit > 0 || !enet_list_empty(&p.outgoingCommands) || heldcount(&p) > 0;
-    };
     uint32_t senders = 0;
     for (size_t i = 0; i < net->host->peerCount; i++)
         senders += connected(net->host->peers[i]) && sending(net->host->peers[i]);
     uint32_t window = senders ? NET_HOST_WINDOW_BYTES / senders : NET_PEER_WINDOW_MAX;
     window = window < NET_PEER_WINDOW_MIN ? NET_PEER_WINDOW_MIN : window > NET_PEER_WINDOW_MAX ? NET_PEER_WINDOW_MAX : window;
     for (size_t i = 0; i < net->host->peerCount; i++)
-        if (connected(net->host->peers[i]))
+        if (connected(net->host->peers[i])) {
             net->host->peers[i].windowSize = window;
+            keepthrottle(net->host->peers[i]);
+        }
 }
 
 void nethostsetqueryhandler(NetHost* net, NetQueryHandler handler)
@@ -377,6 +402,21 @@ int nethostanswerwaiting(NetHost* net, int max)
 void netfeedheld(NetHost* net)
 {
     heldfeed(net->host);
+}
+
+void netpump(NetHost* net)
+{
+    bool any = false;
+    for (size_t i = 0; i < net->host->peerCount && !any; i++)
+        any = connected(net->host->peers[i]) && sending(net->host->peers[i]);
+    if (!any)
+        return;
+    for (size_t i = 0; i < net->host->peerCount; i++)
+        if (connected(net->host->peers[i]))
+            keepthrottle(net->host->peers[i]);
+    heldfeed(net->host);
+    // Without an event ENet delivers none: what arrives waits in its queues.
+    enet_host_service(net->host, nullptr, 0);
 }
 
 void netflush(NetHost* net)

@@ -100,7 +100,8 @@ uint32_t nethostreceived(const NetHost* net);
 // up to 256 KiB each (1.2 s for that map), so that players joining at once
 // never send more than a full server of ENet's would; up to eight joining
 // together each have the most. ENet sets the window back when the other side
-// reports its bandwidth, so the server sets its peers' windows every tick.
+// reports its bandwidth, so the server sets its peers' windows every tick,
+// and keeps ENet's throttle from shrinking a window below half of it.
 constexpr uint32_t NET_PEER_WINDOW_MIN = 64u << 10;
 constexpr uint32_t NET_PEER_WINDOW_MAX = 256u << 10;
 constexpr uint32_t NET_HOST_WINDOW_BYTES = 2u << 20;
@@ -109,6 +110,11 @@ void netsharewindows(NetHost* net);
 // in flight and unsent, is less than its window. netservice does it first;
 // called after a service it refills the windows its acknowledgements opened.
 void netfeedheld(NetHost* net);
+// Between services, while any peer has reliable data unacknowledged or held:
+// reads the acknowledgements that arrived and sends what the windows then
+// allow, so a transfer waits for the network rather than for the next tick.
+// Events stay queued for the next netservice.
+void netpump(NetHost* net);
 
 // The server query (net/serverquery.h) on a host's socket: a datagram that
 // begins with the query magic is given to the handler instead of to ENet, and

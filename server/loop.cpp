@@ -158,6 +158,13 @@ void servertick()
     demorecordtick();
 }
 
+void serveridle()
+{
+    serveranswerwaiting();
+    if (server.game.host)
+        netpump(&server.game);
+}
+
 void servershutdown()
 {
     demorecordstop();
@@ -187,7 +194,7 @@ int serverloop()
         float now = clockseconds();
         float dt = fabsf(now - server.previoustick);
         if (dt < TICK_SECONDS) {
-            serveranswerwaiting();
+            serveridle();
             sleepbefore(TICK_SECONDS - dt);
             continue;
         }
