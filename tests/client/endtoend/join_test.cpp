@@ -210,7 +210,9 @@ TEST(ClientStartUp, AnUnusableAddressOrMissingServerStopsWithItsText)
     for (const Case& c : cases) {
         ClientProcess p;
         ASSERT_TRUE(startclient(p, dir, none, c.args));
-        ASSERT_TRUE(serverwaitexit(p, 10000));
+        // The client gives up on a silent server after 2.5 s; its start and
+        // end may take far longer than that on a busy machine.
+        ASSERT_TRUE(serverwaitexit(p, 60000));
         EXPECT_EQ(p.status, 0) << p.text;
         EXPECT_NE(p.text.find(c.text), std::string::npos) << p.text;
     }
