@@ -22,6 +22,7 @@
 #include "client/session/init.h"
 #include "client/session/session.h"
 #include "client/watch/demowatch.h"
+#include "client/watch/watchframe.h"
 #include "platform/fatal.h"
 #include "platform/filebytes.h"
 #include "platform/input.h"
@@ -106,7 +107,7 @@ int runmode(Program& p, int mode)
 {
     switch (mode) {
     case MODE_BROWSER: {
-        int choice = browserframe(&p.target.address, &p.target.port);
+        int choice = browserframe(&p.target.address, &p.target.port, &p.target.spectate);
         if (choice == BROWSER_QUITS)
             requestquit();
         return choice == BROWSER_JOINS ? MODE_JOIN : MODE_BROWSER;
@@ -116,6 +117,7 @@ int runmode(Program& p, int mode)
         requestquit();
         return MODE_DEMO;
     case MODE_JOIN:
+        watchreset(); // a watch before it leaves no camera or HUD behind
         if (sessionbegin(p.target) != 0)
             return sessionover(p);
         return MODE_PLAY;

@@ -6,45 +6,80 @@
 
 namespace {
 
-// Copies the next white-space separated word of *cursor into out (at most
-// outsize - 1 characters kept) and advances the cursor. Returns 0 at end of line.
-int nextword(const char** cursor, char* out, int outsize)
+FILE* reportstream = stderr;
+
+// A line's first two words as the reader keeps them: each word's length is
+// counted in full, its characters kept up to the room of its buffer.
+struct ConfigLine {
+    char key[CONFIG_KEY_MAX + 2];
+    char value[CONFIG_VALUE_MAX + 2];
+    size_t keylength, valuelength;
+};
+
+bool blank(int c)
 {
-    const char* p = *cursor;
-    while (*p && isspace((unsigned char)*p))
-        p++;
-    if (!*p)
-        return 0;
-    int n = 0;
-    while (*p && !isspace((unsigned char)*p)) {
-        if (n < outsize - 1)
-            out[n++] = *p;
-        p++;
+    return c == 0 || (c != '\n' && isspace(c));
+}
+
+// Reads one word from f into word (room - 1 characters kept), stopping
+// before the white space or line end after it; answers its whole length.
+size_t readword(FILE* f, char* word, size_t room)
+{
+    int c;
+    while ((c = getc(f)) != EOF && blank(c)) {
     }
-    out[n] = 0;
-    *cursor = p;
+    size_t length = 0;
+    for (; c != EOF && c != '\n' && !blank(c); c = getc(f)) {
+        if (length + 1 < room)
+            word[length] = char(c);
+        length++;
+    }
+    word[length + 1 < room ? length : room - 1] = 0;
+    if (c != EOF)
+        ungetc(c, f);
+    return length;
+}
+
+// Reads the next line of f, however long: its first two words, the rest
+// up to and including its line end passed over. 0 at end of file.
+int readline(FILE* f, ConfigLine* line)
+{
+    int c = getc(f);
+    if (c == EOF)
+        return 0;
+    ungetc(c, f);
+    line->keylength = readword(f, line->key, sizeof line->key);
+    line->valuelength = readword(f, line->value, sizeof line->value);
+    while ((c = getc(f)) != EOF && c != '\n') {
+    }
     return 1;
 }
 
 } // namespace
+
+void configreportto(FILE* stream)
+{
+    reportstream = stream;
+}
 
 int readconfigvaluefrom(const char* path, const char* key, char* value, int valuesize)
 {
     FILE* f = fopen(path, "r");
     if (!f)
         return 0;
-    // Lines are taken 63 characters at a time; a longer line continues as the next one.
-    char line[64];
-    char word[64];
-    char found[64];
-    while (fgets(line, sizeof line, f)) {
-        const char* cursor = line;
-        if (!nextword(&cursor, word, sizeof word) || !nextword(&cursor, found, sizeof found))
+    ConfigLine line;
+    for (int number = 1; readline(f, &line); number++) {
+        if (line.keylength == 0 || line.valuelength == 0 || line.keylength != strlen(key) ||
+            strcmp(line.key, key) != 0)
             continue;
-        if (strcmp(word, key) != 0)
+        if (line.valuelength > CONFIG_VALUE_MAX) {
+            if (reportstream)
+                fprintf(reportstream, "%s line %d: %s: the value is longer than %d characters; ignored\n", path,
+                        number, key, CONFIG_VALUE_MAX);
             continue;
+        }
         fclose(f);
-        snprintf(value, size_t(valuesize), "%s", found);
+        snprintf(value, size_t(valuesize), "%s", line.value);
         return 1;
     }
     fclose(f);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/filebytes.h"
@@ -44,6 +45,24 @@ void sayproblem(char* problem, int problemsize, const char* what, const char* pa
         snprintf(problem, size_t(problemsize), "%s %s: %s", what, path, strerror(errno));
 }
 
+// The file that path names: path itself, or the end of its chain of links,
+// so that writing replaces the target and the links stay. -1 with errno for
+// a link that ends nowhere or in a loop.
+int filebehind(const char* path, std::string* target)
+{
+    struct stat link;
+    if (lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) {
+        *target = path;
+        return 0;
+    }
+    char* resolved = realpath(path, nullptr);
+    if (!resolved)
+        return -1;
+    *target = resolved;
+    free(resolved);
+    return 0;
+}
+
 } // namespace
 
 std::string configwithentries(const std::string& text, const ConfigEntry* entries, int count)
@@ -72,22 +91,28 @@ std::string configwithentries(const std::string& text, const ConfigEntry* entrie
 
 int writeconfigentries(const char* path, const ConfigEntry* entries, int count, char* problem, int problemsize)
 {
+    std::string target;
+    if (filebehind(path, &target) != 0) {
+        sayproblem(problem, problemsize, "cannot follow the link", path);
+        return -1;
+    }
+    const char* file = target.c_str();
     std::string text;
-    if (FILE* old = fopen(path, "rb")) {
+    if (FILE* old = fopen(file, "rb")) {
         uint8_t* bytes;
         size_t length;
         if (readwholestream(old, &bytes, &length) != 0) {
-            sayproblem(problem, problemsize, "cannot read", path);
+            sayproblem(problem, problemsize, "cannot read", file);
             return -1;
         }
         text.assign(reinterpret_cast<const char*>(bytes), length);
         free(bytes);
     } else if (errno != ENOENT) {
-        sayproblem(problem, problemsize, "cannot read", path);
+        sayproblem(problem, problemsize, "cannot read", file);
         return -1;
     }
     std::string written = configwithentries(text, entries, count);
-    std::string fresh = std::string(path) + ".new";
+    std::string fresh = target + ".new";
     FILE* f = fopen(fresh.c_str(), "wb");
     if (!f) {
         sayproblem(problem, problemsize, "cannot write", fresh.c_str());
@@ -97,8 +122,8 @@ int writeconfigentries(const char* path, const ConfigEntry* entries, int count, 
     whole = fflush(f) == 0 && whole;
     whole = fsync(fileno(f)) == 0 && whole;
     whole = fclose(f) == 0 && whole;
-    if (!whole || rename(fresh.c_str(), path) != 0) {
-        sayproblem(problem, problemsize, whole ? "cannot replace" : "cannot write", whole ? path : fresh.c_str());
+    if (!whole || rename(fresh.c_str(), file) != 0) {
+        sayproblem(problem, problemsize, whole ? "cannot replace" : "cannot write", whole ? file : fresh.c_str());
         unlink(fresh.c_str());
         return -1;
     }

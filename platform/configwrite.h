@@ -18,6 +18,9 @@ std::string configwithentries(const std::string& text, const ConfigEntry* entrie
 
 // Puts the entries into the file at path (made when missing) by writing
 // path + ".new" and renaming it over path, so that a write that fails
-// half-way leaves the old file as it was. 0 on success; -1 with the reason
-// in problem (when given) on failure, the new file removed again.
+// half-way leaves the old file as it was. When path is a symbolic link the
+// file it leads to is the one replaced (its ".new" beside it), and the link
+// stays; a link that leads nowhere or round in a loop is refused. 0 on
+// success; -1 with the reason in problem (when given) on failure, the new
+// file removed again.
 int writeconfigentries(const char* path, const ConfigEntry* entries, int count, char* problem, int problemsize);

@@ -19,6 +19,9 @@ SDL_Window* window;
 SDL_Surface* frame;      // (width | 1) x height, 0x00RRGGBB, system memory
 int framewidth, frameheight;
 bool framelocked;
+// The last lock handed out the window's own surface: the frame is drawn in
+// place and presenting copies nothing.
+bool drawninplace;
 bool closepending;
 bool closing;
 void (*shutdownhook)();
@@ -169,12 +172,28 @@ int blitframe(SDL_Surface* target)
     return 0;
 }
 
-// Copies the frame into the window and shows it; false when the window's
-// surface is gone (resized, lost) and must be fetched again.
+// The window's own surface when the frame can be drawn straight into it: of
+// the frame's size and pixel format, in memory the program may write.
+SDL_Surface* inplacesurface()
+{
+    SDL_Surface* target = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!target || target->w != framewidth || target->h != frameheight || !sameformat(target) ||
+        SDL_MUSTLOCK(target))
+        return nullptr;
+    return target;
+}
+
+// Shows the frame: drawn in place it is there already, otherwise it is copied
+// into the window first; false when the window's surface is gone (resized,
+// lost) and must be fetched again.
 bool showframe()
 {
     SDL_Surface* target = SDL_GetWindowSurface(window);
-    return target && blitframe(target) == 0 && SDL_UpdateWindowSurface(window) == 0;
+    if (!target)
+        return false;
+    if (!(drawninplace && target == inplacesurface()) && blitframe(target) != 0)
+        return false;
+    return SDL_UpdateWindowSurface(window) == 0;
 }
 
 void setactive(int active)
@@ -308,6 +327,9 @@ int initvideo(int width, int height)
     }
     seticon();
     SDL_ShowCursor(SDL_DISABLE);
+    // The window's surface is made now rather than in the first frame: it
+    // can take a large part of a second at 3840 x 2160.
+    SDL_GetWindowSurface(window);
     framewidth = width;
     frameheight = height;
     frame = SDL_CreateRGBSurfaceWithFormat(0, width | 1, height, 32, SDL_PIXELFORMAT_RGB888);
@@ -320,10 +342,21 @@ int initvideo(int width, int height)
     return 1;
 }
 
+// The frame is drawn into the window's own surface when it can be: a copy of
+// a whole screen costs as much as a fifth of the frame's drawing.
 int lockframe(uint8_t** pixels, int* pitch)
 {
     unlockframe();
-    if (!frame || SDL_LockSurface(frame) != 0)
+    if (!frame)
+        return -1;
+    if (SDL_Surface* target = inplacesurface()) {
+        drawninplace = true;
+        *pixels = static_cast<uint8_t*>(target->pixels);
+        *pitch = target->pitch;
+        return 1;
+    }
+    drawninplace = false;
+    if (SDL_LockSurface(frame) != 0)
         return -1;
     framelocked = true;
     *pixels = static_cast<uint8_t*>(frame->pixels);
@@ -380,6 +413,7 @@ void shutdownvideo()
     if (frame)
         SDL_FreeSurface(frame);
     frame = nullptr;
+    drawninplace = false;
     if (window) {
         SDL_DestroyWindow(window);
         window = nullptr;

@@ -1,6 +1,9 @@
 #pragma once
 // The client's window and its frame buffer: a plain 32-bit (0x00RRGGBB)
-// buffer in system memory, (xres | 1) pixels wide, shown with presentframe.
+// buffer in system memory at least xres pixels wide, shown with
+// presentframe. It is the window's own surface when that has the frame's
+// size and format (nothing is copied to show it), otherwise a buffer of
+// (xres | 1) pixels a row that presenting copies or scales into the window.
 // Only the client links this (SDL2); the server never does.
 #include <cstdint>
 
@@ -24,7 +27,8 @@ int desktopsize(int* width, int* height);
 // releases input, sound and video before the program ends.
 int initvideo(int width, int height);
 // Locks the frame buffer: 1 with its address and pitch in bytes, 0 if the
-// frame must be skipped, -1 if it is busy.
+// frame must be skipped, -1 if it is busy. The address can change from one
+// lock to the next (when the window's surface is made anew).
 int lockframe(uint8_t** pixels, int* pitch);
 void unlockframe();
 // Shows the frame buffer.

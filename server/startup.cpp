@@ -112,21 +112,15 @@ uint16_t readport()
 }
 
 // The build of the client that joining players must run: client.exe beside
-// the server. From a build the server then works from its own folder (the
-// game folder); installed it stays in the folder it was started in, the
-// instance folder of a dedicated server, and reads client.exe from
-// PREFIX/lib/brickfray.
+// the server program (in the game folder of a build, PREFIX/lib/brickfray
+// installed). The server keeps working in the folder it was started in, so
+// that its settings, maps, bans and demos all lie in that one folder.
 int readreleasevalue()
 {
-    char exepath[FOLDER_PATH_SIZE], folder[FOLDER_PATH_SIZE], data[FOLDER_PATH_SIZE], clientpath[FOLDER_PATH_SIZE + 16];
+    char exepath[FOLDER_PATH_SIZE], folder[FOLDER_PATH_SIZE], clientpath[FOLDER_PATH_SIZE + 16];
     if (ownexecutable(exepath, sizeof exepath) != 0 || programfolder(exepath, folder, sizeof folder) != 0)
         return -1;
-    if (installeddatafolder(exepath, data, sizeof data))
-        snprintf(clientpath, sizeof clientpath, "%s/client.exe", folder);
-    else if (chdir(folder) != 0)
-        return -1;
-    else
-        snprintf(clientpath, sizeof clientpath, "client.exe");
+    snprintf(clientpath, sizeof clientpath, "%s/client.exe", folder);
     FILE* f = fopen(clientpath, "rb");
     if (!f) {
         printf("The client must be in same directory as server\n");
@@ -250,6 +244,7 @@ int servermain()
     server.now = 0;
     editreset();
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    configreportto(stdout);
     if (choosemap() < 0)
         return -1;
     mapload();

@@ -61,6 +61,9 @@ bool setupclient(int width, int height)
     }
     xres = width;
     yres = height;
+    // A window of the frame's size, as full screen is on a display of that
+    // size (the dummy driver's desktop is 1024 x 768).
+    windowed = 1;
     rays.assign(raybufferbytes(width, height) & ~size_t(7), 0);
     setraybuffer(rays.data(), rays.size());
     return initvideo(width, height) == 1 && initinput() == 1;

@@ -54,7 +54,14 @@ void BM_PresentDummy(benchmark::State& state)
     presentloop(state, width, height);
     shutdownvideo();
 }
-BENCHMARK(BM_PresentDummy)->Args({800, 600})->Args({1280, 1024})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+// A frame drawn in place costs next to nothing to show, so the count is
+// fixed: the untimed drawing of each frame would otherwise run for ever.
+BENCHMARK(BM_PresentDummy)
+    ->Args({800, 600})
+    ->Args({1280, 1024})
+    ->Args({2560, 1440})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PresentXvfb(benchmark::State& state)
 {

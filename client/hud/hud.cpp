@@ -93,6 +93,11 @@ void drawnametag(int slot)
     }
 }
 
+int scoreboardheld()
+{
+    return actionheld(ACTION_SCORES) && !client.chatmode;
+}
+
 void sethudcamera()
 {
     setview({0, 0, -0.1f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, xres / 2, yres / 2, viewfocal(xres, yres, false));
@@ -131,7 +136,7 @@ void drawhud(const View& view)
         drawhelptext(yres - 80 * unit);
         drawscoreboard();
     } else {
-        if (actionheld(ACTION_SCORES) && !client.chatmode)
+        if (scoreboardheld())
             drawscoreboard();
         // The help key, and the first few seconds of the session's first life.
         if ((actionheld(ACTION_HELP) && !client.chatmode) || client.now < client.combat.helpuntil)

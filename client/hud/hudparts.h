@@ -76,6 +76,8 @@ void drawmenus();
 // The controls, their first line's top at y.
 void drawhelptext(int y);
 void drawscoreboard();
+// 1 while the scores key shows the scoreboard in play (the chat line closed).
+int scoreboardheld();
 void drawchat();
 // Combat feedback: the hit marker and damage indicator of the viewed local
 // player, the kill feed, and the wait for a new life.

@@ -28,7 +28,7 @@ constexpr float DOUBLE_CLICK_SECONDS = 0.5f;
 
 // Key numbers of the text events the browser reads beyond those of keys.h.
 enum BrowserKey {
-    KEY_BACKSPACE = 14, KEY_ENTER = 28, KEY_F2 = 60, KEY_F3 = 61, KEY_F4 = 62, KEY_F5 = 63, KEY_F9 = 67,
+    KEY_BACKSPACE = 14, KEY_ENTER = 28, KEY_F2 = 60, KEY_F3 = 61, KEY_F4 = 62, KEY_F5 = 63, KEY_F6 = 64, KEY_F9 = 67,
     KEY_PAD_ENTER = 156, KEY_HOME = 199, KEY_PAGE_UP = 201, KEY_END = 207, KEY_PAGE_DOWN = 209,
 };
 
@@ -59,33 +59,80 @@ void keepchoseninview(const BrowserLayout& l)
     browser.top = std::clamp(browser.top, 0, std::max(0, list.count - l.rows));
 }
 
-void startjoin(uint32_t address, uint16_t port, const char* name)
+// watch: as a spectator.
+void startjoin(uint32_t address, uint16_t port, const char* name, int watch)
 {
     char dotted[INET_ADDRSTRLEN];
     in_addr in{address};
     inet_ntop(AF_INET, &in, dotted, sizeof dotted);
     snprintf(browser.joining, sizeof browser.joining, "%s", name);
-    snprintf(browser.message, sizeof browser.message, "Joining %.40s at %s:%d ...", name, dotted, port);
+    snprintf(browser.message, sizeof browser.message, "%s %.40s at %s:%d ...", watch ? "Watching" : "Joining", name,
+             dotted, port);
+    browser.watching = watch;
+    browser.offeraddress = 0;
     joinaddress = address;
     joinport = port;
 }
 
-void joinchosen()
+void watchchosen()
 {
-    if (const ServerRow* r = serverlistchosen(&browser.scan.list))
-        startjoin(r->address, r->port, r->name);
+    const ServerRow* r = serverlistchosen(&browser.scan.list);
+    if (!r)
+        return;
+    // Counts that may be a second old refuse only what cannot work.
+    switch (serverrowplaces(*r)) {
+    case PLACES_NONE:
+        snprintf(browser.message, sizeof browser.message, "%.40s takes no spectators", r->name);
+        break;
+    case PLACES_TAKEN:
+        snprintf(browser.message, sizeof browser.message, "%.40s has no spectator place free (%d/%d watching)",
+                 r->name, r->spectators, r->places);
+        break;
+    default: startjoin(r->address, r->port, r->name, 1); break;
+    }
 }
 
-void jointyped()
+// A full server that has a spectator place free is offered to watch, and a
+// second Enter on it watches; any other server is joined (a full one
+// without places refuses the join itself, its counts may be old).
+void joinchosen()
+{
+    const ServerRow* r = serverlistchosen(&browser.scan.list);
+    if (!r)
+        return;
+    if (!serverrowfull(*r) || serverrowplaces(*r) != PLACES_FREE) {
+        startjoin(r->address, r->port, r->name, 0);
+    } else if (browser.offeraddress == r->address && browser.offerport == r->port) {
+        startjoin(r->address, r->port, r->name, 1);
+    } else {
+        browser.offeraddress = r->address;
+        browser.offerport = r->port;
+        snprintf(browser.message, sizeof browser.message,
+                 "%.40s is full (%d/%d): Enter again or F6 to watch it (%d/%d watching)", r->name, r->players,
+                 r->limit, r->spectators, r->places);
+    }
+}
+
+void jointyped(int watch)
 {
     JoinAddress server;
     JoinAddressStatus status = joinaddressresolve(browser.address, readgameport().port, &server);
     if (status != JOIN_ADDRESS_OK) {
-        snprintf(browser.message, sizeof browser.message, "Cannot join %.60s: %s", browser.address,
-                 joinaddressproblem(status));
+        snprintf(browser.message, sizeof browser.message, "Cannot %s %.60s: %s", watch ? "watch" : "join",
+                 browser.address, joinaddressproblem(status));
         return;
     }
-    startjoin(server.address, server.port, browser.address);
+    startjoin(server.address, server.port, browser.address, watch);
+}
+
+// F6 and the Watch button: the typed address while the field has the keys
+// and holds one, else the chosen server.
+void watchfocused()
+{
+    if (browser.focus == FOCUS_ADDRESS && browser.address[0])
+        jointyped(1);
+    else
+        watchchosen();
 }
 
 void sortby(int column)
@@ -108,7 +155,7 @@ int addresskey(int ch)
     if (ch == 27 || ch == 9) {
         browser.focus = FOCUS_LIST;
     } else if (ch == 13) {
-        jointyped();
+        jointyped(0);
     } else if (ch == 8) {
         if (n > 0)
             browser.address[n - 1] = 0;
@@ -159,7 +206,11 @@ int takekeys(const BrowserLayout& l)
             openoptions();
             return BROWSER_STAYS;
         }
-        int choice = browser.focus == FOCUS_ADDRESS ? addresskey(ch) : listkey(key, ch, l);
+        int choice = BROWSER_STAYS;
+        if (key == KEY_F6)
+            watchfocused();
+        else
+            choice = browser.focus == FOCUS_ADDRESS ? addresskey(ch) : listkey(key, ch, l);
         if (choice != BROWSER_STAYS || browser.joining[0])
             return choice;
     }
@@ -188,10 +239,11 @@ int click(const BrowserLayout& l, int x, int y)
     switch (buttonat(l, x, y)) {
     case BUTTON_JOIN:
         if (browser.focus == FOCUS_ADDRESS && browser.address[0])
-            jointyped();
+            jointyped(0);
         else
             joinchosen();
         break;
+    case BUTTON_WATCH: watchfocused(); break;
     case BUTTON_REFRESH: refresh(); break;
     case BUTTON_OPTIONS: openoptions(); break;
     case BUTTON_QUIT: return BROWSER_QUITS;
@@ -249,6 +301,7 @@ void browseropen(const char* endtext)
         if (c == '\n')
             c = ' ';
     browser.joining[0] = 0;
+    browser.offeraddress = 0;
     browser.focus = FOCUS_LIST;
     setpointermode(1);
     clearinputstate();
@@ -270,13 +323,14 @@ void browseropen(const char* endtext)
     lastframems = millisecondcounter();
 }
 
-int browserframe(uint32_t* address, uint16_t* port)
+int browserframe(uint32_t* address, uint16_t* port, int* spectate)
 {
     if (browser.joining[0]) {
         // The frame with "Joining" is on the screen: the connect may wait.
         browser.joining[0] = 0;
         *address = joinaddress;
         *port = joinport;
+        *spectate = browser.watching;
         setpointermode(0);
         clearinputstate();
         while (nexttextevent()) {

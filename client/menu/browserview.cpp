@@ -18,12 +18,17 @@ constexpr uint32_t TITLE = 0xFFFFFF, HEADING = 0xFFFF80, ROW = 0xFFFFFF, ROW_FUL
                    STATUS = 0xA0E0FF, PROBLEM = 0xFF7060, MESSAGE = 0xFFC040, HELP = 0xA0A0A0;
 
 // Characters of each column: the widest text and a gap.
-constexpr int COLUMN_CHARS[COLUMN_COUNT] = {SERVER_NAME_MAX_CHARS + 2, 11, MAP_NAME_MAX_CHARS + 2, 6};
-constexpr const char* HEADINGS[COLUMN_COUNT] = {"Name", "Players", "Map", "Ping"};
-constexpr const char* BUTTONS[BUTTON_COUNT] = {"Join", "Refresh", "Options", "Quit"};
+constexpr int COLUMN_CHARS[COLUMN_COUNT] = {SERVER_NAME_MAX_CHARS + 2, 11, 8, MAP_NAME_MAX_CHARS + 2, 6};
+constexpr const char* HEADINGS[COLUMN_COUNT] = {"Name", "Players", "Watch", "Map", "Ping"};
+constexpr const char* BUTTONS[BUTTON_COUNT] = {"Join", "Watch", "Refresh", "Options", "Quit"};
 constexpr const char* HELP_TEXT =
-    "Up/Down choose  Enter join  F1-F4 sort  F5 refresh  F9 options  Tab or type: address  Esc quit";
-constexpr int TABLE_CHARS = SERVER_NAME_MAX_CHARS + 2 + 11 + MAP_NAME_MAX_CHARS + 2 + 6;
+    "Up/Down choose  Enter join  F6 watch  F1-F4 sort  F5 refresh  F9 options  Tab/type: address  Esc quit";
+constexpr int TABLE_CHARS = [] {
+    int n = 0;
+    for (int chars : COLUMN_CHARS)
+        n += chars;
+    return n;
+}();
 
 // The player's "hudscale" when set; else as large as lets the table fill
 // the screen's width, and the list show some rows.
@@ -35,9 +40,15 @@ int browserscale()
     return std::clamp(fit, 1, MAX_HUD_SCALE);
 }
 
-void rowtexts(const ServerRow& r, char players[16], char ping[16])
+void rowtexts(const ServerRow& r, char players[16], char watching[16], char ping[16])
 {
     snprintf(players, 16, "%d/%d", r.players, r.limit);
+    // Unknown spectators show nothing, a server without places a dash.
+    int places = serverrowplaces(r);
+    if (places == PLACES_UNKNOWN || places == PLACES_NONE)
+        snprintf(watching, 16, "%s", places == PLACES_NONE ? "-" : "");
+    else
+        snprintf(watching, 16, "%d/%d", r.spectators, r.places);
     if (r.state == ROW_ANSWERED)
         snprintf(ping, 16, "%d", r.pingms);
     else
@@ -49,10 +60,10 @@ void drawrow(const BrowserLayout& l, const ServerRow& r, int y, bool chosen)
     int s = l.scale;
     if (chosen)
         drawrectangle(l.columnx[0] - s * 2, y, l.columnx[COLUMN_COUNT] - l.columnx[0] + s * 4, l.rowheight, CHOSEN_BAR);
-    char players[16], ping[16];
-    rowtexts(r, players, ping);
-    uint32_t colour = r.state == ROW_SILENT ? ROW_SILENT : r.players >= r.limit ? ROW_FULL : ROW;
-    const char* texts[COLUMN_COUNT] = {r.name, players, r.map, ping};
+    char players[16], watching[16], ping[16];
+    rowtexts(r, players, watching, ping);
+    uint32_t colour = r.state == ROW_SILENT ? ROW_SILENT : serverrowfull(r) ? ROW_FULL : ROW;
+    const char* texts[COLUMN_COUNT] = {r.name, players, watching, r.map, ping};
     int ty = y + (l.rowheight - GLYPH_HEIGHT * s) / 2;
     for (int c = 0; c < COLUMN_COUNT; c++)
         drawtextscaled(l.columnx[c], ty, s, colour, texts[c]);

@@ -4,7 +4,7 @@
 #include "client/menu/serverscan.h"
 
 enum BrowserFocus { FOCUS_LIST, FOCUS_ADDRESS };
-enum BrowserButton { BUTTON_JOIN, BUTTON_REFRESH, BUTTON_OPTIONS, BUTTON_QUIT, BUTTON_COUNT };
+enum BrowserButton { BUTTON_JOIN, BUTTON_WATCH, BUTTON_REFRESH, BUTTON_OPTIONS, BUTTON_QUIT, BUTTON_COUNT };
 
 constexpr int ADDRESS_MAX_CHARS = 63;
 
@@ -16,6 +16,9 @@ struct BrowserState {
     char message[256];                // the last session's end, or what is wrong with a typed address
     int top;                          // the first shown position of the list
     char joining[96];                 // the server being joined, shown for a frame first
+    int watching;                     // that join is a spectator's
+    uint32_t offeraddress;            // the full server Enter last offered to watch
+    uint16_t offerport;
 };
 
 struct BrowserLayout {

@@ -62,19 +62,35 @@ int addressfield(const Json& entry, uint32_t* address)
     return 1;
 }
 
+// 1 with the spectators and their places of an entry that has both in
+// range, or -1 for both when it has neither (a master older than them).
+int spectatorfields(const Json& entry, int* spectators, int* places)
+{
+    *spectators = *places = -1;
+    if (!entry.contains("spectators") && !entry.contains("spectatorlimit"))
+        return 1;
+    return intfield(entry, "spectatorlimit", 0, QUERY_SPECTATORS_MAX, places) &&
+           intfield(entry, "spectators", 0, *places, spectators);
+}
+
 int addentry(const Json& entry, ServerList* list)
 {
     if (!entry.is_object())
         return -1;
     uint32_t address;
-    int port, limit, players;
+    int port, limit, players, spectators, places;
     const char *name, *map;
     if (!addressfield(entry, &address) || !intfield(entry, "port", 1, 65535, &port) ||
         !intfield(entry, "limit", 1, QUERY_PLAYERS_MAX, &limit) || !intfield(entry, "players", 0, limit, &players) ||
         !textfield(entry, "name", SERVER_NAME_MAX_CHARS, false, &name) ||
-        !textfield(entry, "map", MAP_NAME_MAX_CHARS, true, &map))
+        !textfield(entry, "map", MAP_NAME_MAX_CHARS, true, &map) || !spectatorfields(entry, &spectators, &places))
         return -1;
-    return serverlistadd(list, address, uint16_t(port), name, players, limit, map);
+    int row = serverlistadd(list, address, uint16_t(port), name, players, limit, map);
+    if (row >= 0) {
+        list->rows[row].spectators = spectators;
+        list->rows[row].places = places;
+    }
+    return row;
 }
 
 } // namespace

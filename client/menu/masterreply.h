@@ -21,7 +21,8 @@ enum MasterReplyStatus {
 // entry an object with "address" (a dotted IPv4 address of one host: not
 // 0.x.x.x, multicast or broadcast), "port" (1..65535), "name" (at most 31
 // printable characters), "players" (0..limit) and "limit" (1..32), and
-// optionally "map" (at most 31 printable characters); other fields are
+// optionally "map" (at most 31 printable characters) and, both or neither,
+// "spectatorlimit" (0..32) and "spectators" (0..spectatorlimit); other fields are
 // ignored. Entries beyond SERVER_LIST_MAX and second entries of one address
 // and port are left out. skipped counts the entries left out.
 MasterReplyStatus decodemasterreply(const char* bytes, size_t length, ServerList* list, int* skipped);

@@ -23,6 +23,7 @@ int compare(const ServerRow& a, const ServerRow& b, int column)
     switch (column) {
     case COLUMN_NAME: return strcasecmp(a.name, b.name);
     case COLUMN_PLAYERS: return a.players - b.players;
+    case COLUMN_SPECTATORS: return a.spectators - b.spectators;
     case COLUMN_MAP: return strcasecmp(a.map, b.map);
     default: return pingkey(a) - pingkey(b);
     }
@@ -59,12 +60,27 @@ int serverlistadd(ServerList* list, uint32_t address, uint16_t port, const char*
     copytext(r.map, sizeof r.map, map);
     r.players = players;
     r.limit = limit;
+    r.spectators = r.places = -1;
     r.pingms = -1;
     r.state = ROW_LISTED;
     r.asks = 0;
     r.asked = 0;
     list->order[i] = i;
     return i;
+}
+
+int serverrowplaces(const ServerRow& r)
+{
+    if (r.places < 0)
+        return PLACES_UNKNOWN;
+    if (r.places == 0)
+        return PLACES_NONE;
+    return r.spectators < r.places ? PLACES_FREE : PLACES_TAKEN;
+}
+
+int serverrowfull(const ServerRow& r)
+{
+    return r.players >= r.limit;
 }
 
 int serverlistanswer(ServerList* list, const QueryResult& result)
@@ -78,6 +94,8 @@ int serverlistanswer(ServerList* list, const QueryResult& result)
     copytext(r.map, sizeof r.map, a.mapname);
     r.players = a.playercount;
     r.limit = a.maxplayers;
+    r.spectators = a.spectators;
+    r.places = a.spectatorlimit;
     r.pingms = result.roundtripms < 0 ? 0 : result.roundtripms;
     r.state = ROW_ANSWERED;
     return i;
@@ -131,6 +149,8 @@ void serverlistkeep(ServerList* fresh, const ServerList& old)
         copytext(r.map, sizeof r.map, was.map);
         r.players = was.players;
         r.limit = was.limit;
+        r.spectators = was.spectators;
+        r.places = was.places;
         r.pingms = was.pingms;
         r.state = ROW_ANSWERED;
     }

@@ -27,11 +27,12 @@
 #include "simulation/player.h"
 
 const char* const MISSING_ADDRESS_TEXT =
-    "No server address given. Start the client with the address of a game, for example\n"
-    "  ./client.exe 127.0.0.1\n"
-    "  ./client.exe game.example.org:32890\n"
-    "(a host name or dotted address and, after a colon, the game port when it is not\n"
-    "the port of config.ini), or without one to pick a game from the list of servers.";
+    "No server address given. Start the game with the address of a game, for example\n"
+    "  brickfray 127.0.0.1\n"
+    "  brickfray game.example.org:32890\n"
+    "(./client.exe in place of brickfray in a build's game folder; a host name or\n"
+    "dotted address and, after a colon, the game port when it is not the port of\n"
+    "config.ini), or without one to pick a game from the list of servers.";
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "simulation/player.h"
 #include "world/voxelmap.h"
 
-WatchCamera watchcamera = {WATCH_FREE, -1, -90.0f, 14.0f, 0};
-
 namespace {
+
+constexpr float START_X = 256, START_Y = 256, START_Z = -8, START_YAW = -90.0f, START_PITCH = 14.0f;
 
 constexpr int KEY_Q = 16, KEY_E = 18;
 constexpr float DEGREES = 3.14159265f / 180.0f;
@@ -100,6 +100,16 @@ void choosemode()
 }
 
 } // namespace
+
+WatchCamera watchcamera = {WATCH_FREE, -1, START_YAW, START_PITCH, 0};
+
+void watchcamerareset()
+{
+    watchcamera.slot = -1;
+    watchcamera.map = 0;
+    watchedslot = -1;
+    watchcameraplace(START_X, START_Y, START_Z, START_YAW, START_PITCH);
+}
 
 void watchcameraplace(float x, float y, float z, float yawdegrees, float pitchdegrees)
 {

@@ -17,6 +17,9 @@ struct WatchCamera {
 
 extern WatchCamera watchcamera;
 
+// The camera as a watch starts: free, over the middle of the map, looking
+// north and a little down; nobody followed, no map.
+void watchcamerareset();
 // The free camera at a place and look, as the demo tool's --camera names it.
 void watchcameraplace(float x, float y, float z, float yawdegrees, float pitchdegrees);
 // Follows slot through its eyes (eyes 1) or from behind.

@@ -16,3 +16,9 @@ void watchdrawframe(float seconds)
     checkscreenshotkey();
     clientdrawframe();
 }
+
+void watchreset()
+{
+    watchcamerareset();
+    watchhud = WatchHud{};
+}

@@ -9,3 +9,6 @@
 // messages into applyservermessage, clientadvanceworld, then
 // watchdrawframe(seconds since the last frame).
 void watchdrawframe(float seconds);
+// A new watch starts afresh: the free camera over the middle of the map, no
+// player followed, no map, and the watch's HUD off until its first frame.
+void watchreset();

@@ -44,6 +44,7 @@ void lookup(const char* path, const char* key, int size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    configreportto(nullptr); // a refused long value is reported; the reports are not what is tested
     static int fd = memfd_create("config.ini", 0);
     if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
         abort();

@@ -145,10 +145,51 @@ TEST(ServerList, TheChoiceMovesWithinTheListAndARefreshKeepsWhatRowsLearnt)
     EXPECT_EQ(serverlistchosen(&empty), nullptr);
 }
 
+TEST(ServerList, SpectatorsComeWithTheAnswerAndSayWhetherAWatchCanWork)
+{
+    static ServerList list;
+    serverlistclear(&list);
+    const char* names[] = {"Unknown", "Free", "Taken", "Older", "Off"};
+    for (int i = 0; i < 5; i++)
+        serverlistadd(&list, ip("10.0.0.1"), uint16_t(1001 + i), names[i], 1, 1, "");
+    EXPECT_EQ(serverrowplaces(list.rows[0]), PLACES_UNKNOWN) << "the master's row before the answer";
+    struct Answer {
+        int row, spectators, places, version, expected;
+    } answers[] = {
+        {1, 2, 8, QUERY_VERSION, PLACES_FREE},
+        {2, 8, 8, QUERY_VERSION, PLACES_TAKEN},
+        {3, 0, 0, QUERY_VERSION_FIRST, PLACES_NONE}, // decoded from the first version: none
+        {4, 0, 0, QUERY_VERSION, PLACES_NONE},
+    };
+    for (const Answer& a : answers) {
+        QueryResult r = answerof("10.0.0.1", uint16_t(1001 + a.row), names[a.row], 1, 1, 10);
+        r.answer.version = a.version;
+        r.answer.spectators = a.spectators;
+        r.answer.spectatorlimit = a.places;
+        ASSERT_EQ(serverlistanswer(&list, r), a.row);
+        EXPECT_EQ(serverrowplaces(list.rows[a.row]), a.expected) << names[a.row];
+        EXPECT_TRUE(serverrowfull(list.rows[a.row]));
+    }
+    list.rows[1].players = 0;
+    EXPECT_FALSE(serverrowfull(list.rows[1]));
+
+    // Most watching first; a count not known yet below none.
+    serverlistsort(&list, COLUMN_SPECTATORS, 1);
+    EXPECT_EQ(shownnames(list), (std::vector<std::string>{"Taken", "Free", "Older", "Off", "Unknown"}));
+
+    // A refresh keeps what the answers said.
+    static ServerList fresh;
+    serverlistclear(&fresh);
+    serverlistadd(&fresh, ip("10.0.0.1"), 1003, "Taken", 1, 1, "");
+    serverlistkeep(&fresh, list);
+    EXPECT_EQ(fresh.rows[0].spectators, 8);
+    EXPECT_EQ(fresh.rows[0].places, 8);
+}
+
 // What the master sends, as its listing writes it.
 const std::string MASTER_LIST =
     R"({"players":3,"servers":[{"address":"127.0.0.1","lastseen":0,"limit":16,"map":"gen","name":"Test Alpha",)"
-    R"("players":3,"port":41887,"reachable":true,"score":[0,2]},{"address":"192.0.2.7","lastseen":4,"limit":32,)"
+    R"("players":3,"port":41887,"reachable":true,"score":[0,2],"spectators":1,"spectatorlimit":8},{"address":"192.0.2.7","lastseen":4,"limit":32,)"
     R"("map":"","name":"Second","players":0,"port":32887,"reachable":false,"score":[]}]})";
 
 TEST(MasterReply, ReadsTheMastersList)
@@ -166,7 +207,10 @@ TEST(MasterReply, ReadsTheMastersList)
     EXPECT_EQ(a.players, 3);
     EXPECT_EQ(a.limit, 16);
     EXPECT_EQ(a.state, ROW_LISTED);
+    EXPECT_EQ(a.spectators, 1);
+    EXPECT_EQ(a.places, 8);
     EXPECT_EQ(list.rows[1].address, ip("192.0.2.7"));
+    EXPECT_EQ(serverrowplaces(list.rows[1]), PLACES_UNKNOWN) << "a master older than the spectators";
 }
 
 // One entry around fields that are fine, with one field replaced.
@@ -192,7 +236,14 @@ TEST(MasterReply, HostileRepliesAreRefusedAndBadEntriesSkipped)
         {R"({"list":[]})", MASTER_REPLY_NO_LIST, 0, 0},
         {R"({"servers":[]})", MASTER_REPLY_OK, 0, 0},
         {withentry("{" + good + "}"), MASTER_REPLY_OK, 1, 0},
-        {withentry("{" + good + R"(,"spectators":2,"extra":{"x":[1]}})"), MASTER_REPLY_OK, 1, 0},
+        {withentry("{" + good + R"(,"spectators":2,"spectatorlimit":8,"extra":{"x":[1]}})"), MASTER_REPLY_OK, 1, 0},
+        // The spectators come both or neither, the watching within the places.
+        {withentry("{" + good + R"(,"spectators":2})"), MASTER_REPLY_OK, 0, 1},
+        {withentry("{" + good + R"(,"spectatorlimit":8})"), MASTER_REPLY_OK, 0, 1},
+        {withentry("{" + good + R"(,"spectators":9,"spectatorlimit":8})"), MASTER_REPLY_OK, 0, 1},
+        {withentry("{" + good + R"(,"spectators":0,"spectatorlimit":33})"), MASTER_REPLY_OK, 0, 1},
+        {withentry("{" + good + R"(,"spectators":-1,"spectatorlimit":8})"), MASTER_REPLY_OK, 0, 1},
+        {withentry("{" + good + R"(,"spectators":"1","spectatorlimit":8})"), MASTER_REPLY_OK, 0, 1},
         {withentry("{" + good + "},{" + good + "}"), MASTER_REPLY_OK, 1, 1},
         {withentry(R"(7,"text",null,[],{})"), MASTER_REPLY_OK, 0, 5},
         {withentry(R"({"address":"10.1.2.3","port":"5","name":"N","players":1,"limit":8})"), MASTER_REPLY_OK, 0, 1},
@@ -262,7 +313,7 @@ TEST(BrowserLayout, FitsTheScreenAtAScaleThatGrowsWithIt)
         int width, height, setting, scale;
     } cases[] = {
         {800, 600, 0, 1}, {1024, 768, 0, 1}, {1280, 1024, 0, 2}, {1920, 1080, 0, 3},
-        {2560, 1440, 0, 4}, {3840, 2160, 0, 7}, {1920, 1080, 2, 2}, {320, 200, 0, 1},
+        {2560, 1440, 0, 4}, {3840, 2160, 0, 6}, {1920, 1080, 2, 2}, {320, 200, 0, 1},
     };
     int width = xres, height = yres, setting = client.hudscale;
     for (const Case& c : cases) {

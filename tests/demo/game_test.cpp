@@ -3,18 +3,21 @@
 // (savemap at the same moment), a cut copy reads up to the cut, a killed
 // server leaves a file that reads up to its last whole chunk, old recordings
 // beyond demokeep go, and a recording that cannot be written stops with one
-// line while the game goes on.
+// line while the game goes on. The tool's arguments are tried on a small
+// sample recording.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "botgamefixture.h"
 #include "botprocess.h"
+#include "demobuild.h"
 #include "demo/demoread.h"
 #include "harness.h"
 #include "mapfixture.h"
@@ -225,6 +228,41 @@ TEST(DemoTool, HelpPrintsTheUsageAndBadArgumentsAreRefused)
     ToolRun missing = demotool("info /nonexistent/x.demo");
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(has(missing.text, "cannot read /nonexistent/x.demo")) << missing.text;
+}
+
+TEST(DemoTool, FramesOfARangeWithoutAFrameAreRefusedAndAnEndPastTheRecordingIsItsEnd)
+{
+    char folder[] = "/tmp/demo-frames-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string demo = std::string(folder) + "/sample.demo";
+    SampleDemo sample = sampledemo(); // 5 s long
+    FILE* f = fopen(demo.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(sample.bytes.data(), 1, sample.bytes.size(), f), sample.bytes.size());
+    fclose(f);
+    const struct {
+        const char* range;
+        int status;
+        const char* says;
+        int frames;
+    } cases[] = {
+        {"--from 6", 1, "--from 6.000 lies past the end of the recording at 5.000 s: no frame to draw", 0},
+        {"--from 5.5 --to 9", 1, "lies past the end of the recording", 0},
+        {"--from 4 --to 3", 2, "--to lies before --from", 0},
+        {"--from 4.8 --to 60", 0, "3 frames written", 3},
+        {"--from 5", 0, "1 frames written", 1},
+        {"--from 2 --to 2", 0, "1 frames written", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        const std::string out = std::string(folder) + "/frames";
+        std::filesystem::remove_all(out);
+        ToolRun run = demotool("frames '" + demo + "' '" + out + "' --size 320x200 --fps 10 --threads 1 " + c.range);
+        EXPECT_EQ(run.status, c.status) << run.text;
+        EXPECT_TRUE(has(run.text, c.says)) << run.text;
+        EXPECT_EQ(filesinfolder(out).size(), size_t(c.frames));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

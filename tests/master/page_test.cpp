@@ -160,10 +160,10 @@ TEST(MasterPage, ServersAppearSortAndLeaveInChromium)
         30000))
         << page.last.dump();
     ASSERT_EQ(page.last["rows"].size(), 3u);
-    EXPECT_EQ(page.last["rows"][0][3], "./client.exe 127.0.0.1:" + std::to_string(servers[2]->process.port));
+    EXPECT_EQ(page.last["rows"][0][3], "brickfray 127.0.0.1:" + std::to_string(servers[2]->process.port));
     EXPECT_EQ(page.last["rows"][0][4], "0/8");
     EXPECT_EQ(page.last["rows"][0][5],
-              "./client.exe --spectate 127.0.0.1:" + std::to_string(servers[2]->process.port));
+              "brickfray --spectate 127.0.0.1:" + std::to_string(servers[2]->process.port));
 
     page.command("click sort-name");
     EXPECT_TRUE(page.waitfor(rowsare({{"Alpha", "0/12"}, {"Bravo", "0/8"}, {"Charlie", "1/16"}}), 10000))

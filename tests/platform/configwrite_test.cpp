@@ -116,6 +116,69 @@ TEST(ConfigWrite, TheFileIsReplacedWholeOrNotAtAll)
     }
 }
 
+TEST(ConfigWrite, ALinkedFileIsWrittenThroughTheLinkAndTheLinkStays)
+{
+    namespace fs = std::filesystem;
+    const std::string old = "# keep me\nvol 3\n";
+    const ConfigEntry entry{"vol", "8"};
+    struct Case {
+        const char* name;
+        // Makes config.ini in dir, answers the file that should end up
+        // written, or "" when the write must be refused.
+        std::string (*prepare)(const std::string& dir, const std::string& old);
+    } cases[] = {
+        {"a relative link into another folder",
+         [](const std::string& dir, const std::string& old) {
+             fs::create_directory(dir + "/mine");
+             writetext(dir + "/mine/settings.ini", old);
+             fs::create_symlink("mine/settings.ini", dir + "/config.ini");
+             return dir + "/mine/settings.ini";
+         }},
+        {"a link to a link to an absolute path",
+         [](const std::string& dir, const std::string& old) {
+             writetext(dir + "/real.ini", old);
+             fs::create_symlink(dir + "/real.ini", dir + "/middle.ini");
+             fs::create_symlink("middle.ini", dir + "/config.ini");
+             return dir + "/real.ini";
+         }},
+        {"a link to nothing",
+         [](const std::string& dir, const std::string&) {
+             fs::create_symlink("gone.ini", dir + "/config.ini");
+             return std::string();
+         }},
+        {"a loop of links",
+         [](const std::string& dir, const std::string&) {
+             fs::create_symlink("other.ini", dir + "/config.ini");
+             fs::create_symlink("config.ini", dir + "/other.ini");
+             return std::string();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        ASSERT_FALSE(dir.path.empty());
+        const std::string link = dir.path + "/config.ini";
+        const std::string target = c.prepare(dir.path, old);
+        const fs::path pointsto = fs::read_symlink(link);
+        char problem[256] = "";
+        int result = writeconfigentries(link.c_str(), &entry, 1, problem, sizeof problem);
+        std::error_code unread;
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link stays";
+        EXPECT_EQ(fs::read_symlink(link, unread), pointsto);
+        if (target.empty()) {
+            EXPECT_EQ(result, -1);
+            EXPECT_NE(std::string(problem).find("config.ini"), std::string::npos) << problem;
+            EXPECT_FALSE(fs::exists(dir.path + "/gone.ini")) << "nothing made where the link leads";
+        } else {
+            EXPECT_EQ(result, 0) << problem;
+            EXPECT_EQ(readtext(link), "# keep me\nvol 8\n");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+            EXPECT_FALSE(fs::exists(target + ".new"));
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link + ".new")));
+    }
+}
+
 TEST(ConfigWrite, AMissingFileIsMade)
 {
     ScratchDir dir;

@@ -41,9 +41,9 @@ TEST_F(DummyVideo, FramePresentedPixelForPixel)
         uint8_t* pixels = nullptr;
         int pitch = 0;
         ASSERT_EQ(lockframe(&pixels, &pitch), 1);
-        EXPECT_GE(pitch, (width | 1) * 4) << "the frame is xres | 1 wide";
+        EXPECT_GE(pitch, width * 4);
         for (int y = 0; y < height; y++)
-            for (int x = 0; x < (width | 1); x++)
+            for (int x = 0; x < width; x++)
                 reinterpret_cast<uint32_t*>(pixels + y * pitch)[x] = pattern(x, y);
         unlockframe();
         presentframe();
@@ -51,6 +51,7 @@ TEST_F(DummyVideo, FramePresentedPixelForPixel)
         ASSERT_NE(shown, nullptr);
         ASSERT_EQ(shown->w, width);
         ASSERT_EQ(shown->h, height);
+        EXPECT_EQ(pixels, shown->pixels) << "a window of the frame's size is drawn in place";
         SDL_Surface* shot = SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_RGB888, 0);
         ASSERT_NE(shot, nullptr);
         int wrong = 0;
@@ -81,6 +82,35 @@ TEST_F(DummyVideo, LockingTwiceAndPresentingWhileLocked)
     EXPECT_EQ(lockframe(&a, &pitch), -1) << "no frame without video";
     presentframe();
     unlockframe();
+}
+
+// A window that no longer has the frame's size gets the frame scaled into
+// it from a buffer of the frame's own.
+TEST_F(DummyVideo, ResizedWindowShowsTheFrameScaled)
+{
+    const int width = 64, height = 48, block = 8;
+    ASSERT_EQ(initvideo(width, height), 1);
+    SDL_SetWindowSize(gamewindow(), 2 * width, 2 * height);
+    pumpmessages();
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(lockframe(&pixels, &pitch), 1);
+    SDL_Surface* shown = SDL_GetWindowSurface(gamewindow());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->w, 2 * width);
+    EXPECT_NE(pixels, shown->pixels);
+    auto blockcolour = [&](int x, int y) { return pattern(x / block, y / block); };
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            reinterpret_cast<uint32_t*>(pixels + y * pitch)[x] = blockcolour(x, y);
+    presentframe();
+    shown = SDL_GetWindowSurface(gamewindow());
+    int wrong = 0;
+    for (int y = 1; y < 2 * height; y += 2 * block)
+        for (int x = 1; x < 2 * width; x += 2 * block)
+            wrong += (reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(shown->pixels) + y * shown->pitch)[x] &
+                      0xFFFFFF) != blockcolour(x / 2, y / 2);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(DummyVideo, BadSizesRefused)

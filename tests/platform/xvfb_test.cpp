@@ -35,7 +35,7 @@ void drawframe(int width, int height)
     int pitch = 0;
     ASSERT_EQ(lockframe(&pixels, &pitch), 1);
     for (int y = 0; y < height; y++)
-        for (int x = 0; x < (width | 1); x++)
+        for (int x = 0; x < width; x++)
             reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(pitch))[x] = framecolour(x, y);
     presentframe();
 }

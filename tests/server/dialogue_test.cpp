@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <enet/enet.h>
 #include <gtest/gtest.h>
@@ -354,4 +355,33 @@ TEST(ServerDialogue, ACarriageReturnAloneEndsALine)
         EXPECT_TRUE(serverwaitexit(run.process, 10000));
         EXPECT_EQ(run.process.status, 0);
     }
+}
+
+TEST(ServerDialogue, StartedInAnotherFolderItKeepsAllItsFilesThere)
+{
+    // The program and client.exe lie in one folder; the operator starts it
+    // (through a link) in a folder of settings and maps of its own, where
+    // the demos, saved maps and bans must then go too.
+    namespace fs = std::filesystem;
+    std::string program = folderwith("caplimit 7\n", {});
+    std::string here = folderwith("caplimit 5\ndemos 1\n", {{"flat", 40}}, "");
+    fs::remove(here + "/server");
+    fs::create_symlink(program + "/server", here + "/server");
+    DialogueRun run;
+    ASSERT_TRUE(runsetup(run, here, "flat\n4\nElsewhere\nn\n")) << run.process.text;
+    ASSERT_TRUE(serverwaitfor(run.process, "Recording demos/", 10000)) << run.process.text;
+    TestClient c;
+    ASSERT_TRUE(clientjoin(c, releaseof("test client"))) << "client.exe is read beside the program";
+    EXPECT_EQ(c.state.caplimit, 5);
+    serverinput(run.process, "savemap kept\nkick " + std::to_string(c.state.slot) + "\n");
+    ASSERT_TRUE(serverwaitfor(run.process, "Map saved to vxl/kept.vxl", 10000)) << run.process.text;
+    ASSERT_TRUE(serverwaitfor(run.process, "kicked", 10000)) << run.process.text;
+    clientclose(c);
+    EXPECT_EQ(quit(run), 0);
+    EXPECT_TRUE(fs::exists(here + "/vxl/kept.vxl"));
+    EXPECT_TRUE(fs::exists(here + "/bans.txt"));
+    EXPECT_TRUE(fs::is_directory(here + "/demos") && !fs::is_empty(here + "/demos"));
+    for (const char* name : {"/vxl/kept.vxl", "/bans.txt", "/demos"})
+        EXPECT_FALSE(fs::exists(program + name)) << name << " went beside the program";
+    EXPECT_TRUE(removeserverfolder(program));
 }

@@ -147,6 +147,11 @@ int drawframes(const uint8_t* bytes, size_t length, const FramesOptions& o, Fram
         return -1;
     uint32_t from = uint32_t(o.from * 1000.0 + 0.5);
     uint32_t end = playback.timeline.endms;
+    if (from > end) {
+        snprintf(why, whysize, "--from %.3f lies past the end of the recording at %.3f s: no frame to draw", o.from,
+                 double(end) / 1000.0);
+        return -1;
+    }
     uint32_t to = o.to < 0 || o.to * 1000.0 > double(end) ? end : uint32_t(o.to * 1000.0 + 0.5);
     if (!playbackseek(from, why, whysize))
         return -1;

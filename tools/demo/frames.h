@@ -24,8 +24,10 @@ int readframesoptions(int argc, char** argv, FramesOptions* options, char* why, 
 // threads of the options. 0 with the reason in why.
 int framesinit(const char* folder, const FramesOptions& options, char* why, size_t whysize);
 // Plays the recording and hands each frame's pixels (0x00RRGGBB rows of
-// width words) to sink with its number from 1, in order. Answers the frames
-// drawn, or -1 with the reason in why when the recording cannot be played.
+// width words) to sink with its number from 1, in order, from options.from
+// to options.to (the recording's end when to lies past it). Answers the
+// frames drawn, or -1 with the reason in why when the recording cannot be
+// played or the range holds no frame (from past the end).
 using FrameSink = void (*)(int number, const uint32_t* pixels, void* context);
 int drawframes(const uint8_t* bytes, size_t length, const FramesOptions& options, FrameSink sink, void* context,
                char* why, size_t whysize);

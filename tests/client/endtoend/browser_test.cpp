@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+
 #include "harness.h"
 #include "mapfixture.h"
 #include "masterprocess.h"
 #include "net/disconnect.h"
+#include "net/queryclient.h"
 #include "render/draw2d.h"
 #include "render/render.h"
+#include "testclient.h"
 #include "testfiles.h"
 
 namespace {
@@ -20,7 +24,7 @@ namespace {
 constexpr int WIDTH = 800, HEIGHT = 600;
 constexpr int SCALE = 1; // the browser's scale on a screen of 800 x 600
 // The browser's colours for rows, its state line, problems and a session's end.
-constexpr uint32_t ROW = 0xFFFFFF, STATUS = 0xA0E0FF, PROBLEM = 0xFF7060, MESSAGE = 0xFFC040;
+constexpr uint32_t ROW = 0xFFFFFF, ROW_FULL = 0xE0A0A0, STATUS = 0xA0E0FF, PROBLEM = 0xFF7060, MESSAGE = 0xFFC040;
 
 struct Spot {
     int x = -1, y = -1;
@@ -178,6 +182,56 @@ TEST_F(Browser, ListsTheMastersServersSortsThemAndJoinsOneByKeyboard)
     serverinput(bravo, "kick 0\n");
     s = waitfortexts(display, {{disconnecttext(DISCONNECT_KICKED), MESSAGE}, {"Alpha Base", ROW}}, &shot);
     ASSERT_TRUE(s[0].found() && s[1].found()) << client.text;
+    quitwithescape();
+}
+
+TEST_F(Browser, AFullServerIsOfferedToWatchAndWatchedByKeyboard)
+{
+    MasterProcess master;
+    ASSERT_TRUE(masterstart(master));
+    const std::string config =
+        CONFIG + "master 127.0.0.1\nmasterport " + std::to_string(master.udp) + "\nmasterhttp " + std::to_string(master.http) + "\n";
+    ServerProcess& full = servers[0];
+    ASSERT_TRUE(startadvertised(full, folder(config), "Full House", 1)) << full.text;
+    // Its one slot taken by a player of the same build.
+    std::vector<uint8_t> exe = readfile(dirs[0] + "/client.exe");
+    TestClient player;
+    ASSERT_TRUE(clientjoin(player, releaseof(std::string(exe.begin(), exe.end())))) << full.text;
+    ClientPump pump({&player});
+
+    ASSERT_TRUE(startclient(client, dirs[0], display, {}));
+    Picture shot;
+    // Full, in red, with its spectators: none of the eight places taken.
+    std::vector<Spot> s =
+        waitfortexts(display, {{"Full House", ROW_FULL}, {"1/1", ROW_FULL}, {"0/8", ROW_FULL}, {"Watch", 0xFFFF80}},
+                     &shot);
+    for (const Spot& spot : s)
+        ASSERT_TRUE(spot.found()) << client.text;
+    EXPECT_EQ(s[0].y, s[2].y);
+
+    // Enter offers to watch it rather than joining; Enter again watches.
+    ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus key Down Return"));
+    ASSERT_TRUE(
+        waitfortexts(display, {{"Full House is full (1/1): Enter again or F6 to watch it (0/8 watching)", MESSAGE}},
+                     &shot)[0]
+            .found())
+        << client.text;
+    EXPECT_EQ(full.text.find("Player 1 connected"), std::string::npos) << full.text;
+    ASSERT_TRUE(xdotool(display, "key Return"));
+    ASSERT_TRUE(serverwaitfor(full, "Spectator 0 connected from 127.0.0.1", 20000)) << client.text;
+    ASSERT_TRUE(waitfortexts(display, {{"Free camera (W A S D, Shift faster)", 0xFFFFFF}}, &shot)[0].found())
+        << client.text;
+    QueryResult result;
+    ASSERT_EQ(queryserver(htonl(INADDR_LOOPBACK), full.port, 2000, &result), QUERY_ANSWERED);
+    EXPECT_EQ(result.answer.spectators, 1);
+    EXPECT_EQ(result.answer.playercount, 1);
+
+    // Esc ends the watch, and the list is back.
+    ASSERT_TRUE(xdotool(display, "key Escape"));
+    ASSERT_TRUE(serverwaitfor(full, "Spectator 0 disconnected", 20000)) << client.text;
+    s = waitfortexts(display, {{"You left the game", MESSAGE}, {"Full House", ROW_FULL}}, &shot);
+    ASSERT_TRUE(s[0].found() && s[1].found()) << client.text;
+    EXPECT_EQ(full.text.find("Spectator 0:"), std::string::npos) << "the spectator sent messages\n" << full.text;
     quitwithescape();
 }
 

@@ -111,8 +111,14 @@ protected:
         };
         ASSERT_FALSE(next(MSG_SPAWN, ownspawn, SPAWN_WAIT_MS).empty());
 
-        ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
-        ASSERT_TRUE(waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, DRAWN_WAIT_MS, menu)) << game.text;
+        {
+            // The client's start and download can take seconds on a busy
+            // machine: a watcher left unserviced that long is timed out by
+            // the server and never sees the client spawn.
+            ClientPump pump({&watcher});
+            ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
+            ASSERT_TRUE(waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, DRAWN_WAIT_MS, menu)) << game.text;
+        }
         send("search --sync --name Brickfray windowfocus");
         send("key 1"); // Blue
         send("key 1"); // the rifle: the join goes out
