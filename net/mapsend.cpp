@@ -26,7 +26,7 @@ int sendmap(NetPeer* peer)
             memcpy(staging + length, &voxelmap.columnheap[column], bytes);
             length += bytes;
         }
-        if (sendreliable(peer, staging, length) != 0)
+        if (sendreliableheld(peer, staging, length) != 0)
             return -1;
     }
     return 0;

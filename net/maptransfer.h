@@ -13,12 +13,14 @@
 // the id, the rest the column records of x = 0..511.
 constexpr size_t MAP_ROW_STAGING_BYTES = 131072;
 
-// Server: queues the rows y = 0..511 to peer reliably; they leave with the
-// host's next service, as its windows allow. Nothing is flushed here: a flush
-// sends without reading what arrived, and a tick that admits many players at
-// once would go seconds on a busy machine without taking the acknowledgements
-// of those already downloading, which ENet then drops as timed out. 0 when all
-// are queued; -1 when a row does not fit the staging buffer or a send fails: no
+// Server: queues the rows y = 0..511 to peer reliably, held back from ENet
+// (sendreliableheld) and handed on as the peer's window drains, so that
+// ENet's queue stays short however many join at once; what is sent to the
+// peer later follows them. Nothing is flushed here: a flush sends without
+// reading what arrived, and a tick that admits many players at once would go
+// seconds on a busy machine without taking the acknowledgements of those
+// already downloading, which ENet then drops as timed out. 0 when all are
+// queued; -1 when a row does not fit the staging buffer or a send fails: no
 // later row is sent and the caller drops the peer.
 int sendmap(NetPeer* peer);
 

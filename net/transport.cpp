@@ -2,6 +2,8 @@
 #include "net/transport.h"
 
 #include "net/connectrequest.h"
+#include "net/datagramcoder.h"
+#include "net/heldsends.h"
 #include "net/serverquery.h"
 
 #include <enet/enet.h>
@@ -114,8 +116,9 @@ int nethostcreate(NetHost* net, const ENetAddress* address, int peers)
     ENetHost* host = enet_host_create(address, size_t(peers), 1, 0, 0);
     if (!host)
         return -1;
-    // Both ends of a link must compress, or neither understands the other.
-    if (enet_host_compress_with_range_coder(host) != 0) {
+    // Both ends of a link must decode the range coder, or neither understands
+    // the other.
+    if (nethostcompress(host) != 0) {
         enet_host_destroy(host);
         return -1;
     }
@@ -146,8 +149,10 @@ void nethostdestroy(NetHost* net)
 {
     if (HostHook* hook = net->host ? hookof(net->host) : nullptr)
         *hook = {};
-    if (net->host)
+    if (net->host) {
+        helddestroy(net->host);
         enet_host_destroy(net->host);
+    }
     *net = {};
 }
 
@@ -158,7 +163,9 @@ uint16_t nethostport(const NetHost* net)
 
 namespace {
 
-int sendpacket(ENetPeer* peer, const void* bytes, size_t length, uint32_t flags)
+// A reliable packet waits behind those held for the peer, so that it arrives
+// after them.
+int sendpacket(ENetPeer* peer, const void* bytes, size_t length, uint32_t flags, bool hold)
 {
     // ENet's range coder reads through a null pointer on an empty packet.
     if (length == 0)
@@ -166,6 +173,8 @@ int sendpacket(ENetPeer* peer, const void* bytes, size_t length, uint32_t flags)
     ENetPacket* packet = enet_packet_create(bytes, length, flags);
     if (!packet)
         return -1;
+    if (hold || ((flags & ENET_PACKET_FLAG_RELIABLE) && heldcount(peer) > 0))
+        return heldpush(peer, packet);
     if (enet_peer_send(peer, 0, packet) != 0) {
         enet_packet_destroy(packet);
         return -1;
@@ -173,16 +182,37 @@ int sendpacket(ENetPeer* peer, const void* bytes, size_t length, uint32_t flags)
     return 0;
 }
 
+// A packet meant for several peers: each queued send holds a reference, and
+// a peer that holds packets gets a copy of its own to hold.
+void sendshared(ENetPeer* peer, ENetPacket* packet)
+{
+    if ((packet->flags & ENET_PACKET_FLAG_RELIABLE) && heldcount(peer) > 0)
+        sendpacket(peer, packet->data, packet->dataLength, ENET_PACKET_FLAG_RELIABLE, true);
+    else
+        enet_peer_send(peer, 0, packet);
+}
+
+void freeuntaken(ENetPacket* packet)
+{
+    if (packet->referenceCount == 0)
+        enet_packet_destroy(packet);
+}
+
 } // namespace
 
 int sendreliable(NetPeer* peer, const void* bytes, size_t length)
 {
-    return sendpacket(peer, bytes, length, ENET_PACKET_FLAG_RELIABLE);
+    return sendpacket(peer, bytes, length, ENET_PACKET_FLAG_RELIABLE, false);
+}
+
+int sendreliableheld(NetPeer* peer, const void* bytes, size_t length)
+{
+    return sendpacket(peer, bytes, length, ENET_PACKET_FLAG_RELIABLE, true);
 }
 
 int sendunsequenced(NetPeer* peer, const void* bytes, size_t length)
 {
-    return sendpacket(peer, bytes, length, ENET_PACKET_FLAG_UNSEQUENCED);
+    return sendpacket(peer, bytes, length, ENET_PACKET_FLAG_UNSEQUENCED, false);
 }
 
 void sendmany(NetPeer* const* peers, int count, const void* bytes, size_t length, int reliable)
@@ -193,25 +223,29 @@ void sendmany(NetPeer* const* peers, int count, const void* bytes, size_t length
         enet_packet_create(bytes, length, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (!packet)
         return;
-    // Each queued send holds a reference; a packet nobody took is freed here.
     for (int i = 0; i < count; i++)
-        enet_peer_send(peers[i], 0, packet);
-    if (packet->referenceCount == 0)
-        enet_packet_destroy(packet);
+        sendshared(peers[i], packet);
+    freeuntaken(packet);
 }
 
 void broadcastreliable(NetHost* net, const void* bytes, size_t length)
 {
     if (length == 0)
         return;
-    // ENet's broadcast sends to connected peers only and frees an untaken packet.
-    if (ENetPacket* packet = enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE))
-        enet_host_broadcast(net->host, 0, packet);
+    ENetPacket* packet = enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE);
+    if (!packet)
+        return;
+    // As ENet's own broadcast: fully connected peers only.
+    for (size_t i = 0; i < net->host->peerCount; i++)
+        if (net->host->peers[i].state == ENET_PEER_STATE_CONNECTED)
+            sendshared(&net->host->peers[i], packet);
+    freeuntaken(packet);
 }
 
 int netservice(NetHost* net, NetEvent* event, int timeoutms)
 {
     *event = {};
+    heldfeed(net->host);
     ENetEvent e;
     int r = enet_host_service(net->host, &e, enet_uint32(timeoutms));
     if (r <= 0)
@@ -220,9 +254,11 @@ int netservice(NetHost* net, NetEvent* event, int timeoutms)
     event->data = e.data;
     switch (e.type) {
     case ENET_EVENT_TYPE_CONNECT:
+        heldclear(e.peer);
         event->type = NET_EVENT_CONNECT;
         break;
     case ENET_EVENT_TYPE_DISCONNECT:
+        heldclear(e.peer);
         event->type = NET_EVENT_DISCONNECT;
         break;
     case ENET_EVENT_TYPE_RECEIVE:
@@ -280,22 +316,47 @@ uint32_t nethostreceived(const NetHost* net)
     return net->host->totalReceivedData;
 }
 
+namespace {
+
+bool connected(const ENetPeer& p)
+{
+    return p.state == ENET_PEER_STATE_CONNECTED || p.state == ENET_PEER_STATE_DISCONNECT_LATER;
+}
+
+bool sending(const ENetPeer& p)
+{
+    return p.reliableDataInTransit > 0 || !enet_list_empty(&p.outgoingCommands) || heldcount(&p) > 0;
+}
+
+// ENet scales a peer's window by its throttle, which loses a step for every
+// acknowledgement later than the link's best round trip plus twice its
+// variation and gains one only for those no later than the best. A transfer
+// of a few hundred datagrams a round trip on a loaded link has enough late
+// ones to take it to nothing, and the window to one datagram per round trip,
+// where it stays: joins of 5 to 10 s. Held at half at the least, the throttle
+// still halves the window when the link is congested, but never closes it.
+constexpr uint32_t NET_PEER_THROTTLE_FLOOR = ENET_PEER_PACKET_THROTTLE_SCALE / 2;
+
+void keepthrottle(ENetPeer& p)
+{
+    if (p.packetThrottle < NET_PEER_THROTTLE_FLOOR)
+        p.packetThrottle = NET_PEER_THROTTLE_FLOOR;
+}
+
+} // namespace
+
 void netsharewindows(NetHost* net)
 {
-    auto connected = [](const ENetPeer& p) {
-        return p.state == ENET_PEER_STATE_CONNECTED || p.state == ENET_PEER_STATE_DISCONNECT_LATER;
-    };
-    auto sending = [](const ENetPeer& p) {
-        return p.reliableDataInTransit > 0 || !enet_list_empty(&p.outgoingCommands);
-    };
     uint32_t senders = 0;
     for (size_t i = 0; i < net->host->peerCount; i++)
         senders += connected(net->host->peers[i]) && sending(net->host->peers[i]);
     uint32_t window = senders ? NET_HOST_WINDOW_BYTES / senders : NET_PEER_WINDOW_MAX;
     window = window < NET_PEER_WINDOW_MIN ? NET_PEER_WINDOW_MIN : window > NET_PEER_WINDOW_MAX ? NET_PEER_WINDOW_MAX : window;
     for (size_t i = 0; i < net->host->peerCount; i++)
-        if (connected(net->host->peers[i]))
+        if (connected(net->host->peers[i])) {
             net->host->peers[i].windowSize = window;
+            keepthrottle(net->host->peers[i]);
+        }
 }
 
 void nethostsetqueryhandler(NetHost* net, NetQueryHandler handler)
@@ -345,6 +406,26 @@ int nethostanswerwaiting(NetHost* net, int max)
     return taken;
 }
 
+void netfeedheld(NetHost* net)
+{
+    heldfeed(net->host);
+}
+
+void netpump(NetHost* net)
+{
+    bool any = false;
+    for (size_t i = 0; i < net->host->peerCount && !any; i++)
+        any = connected(net->host->peers[i]) && sending(net->host->peers[i]);
+    if (!any)
+        return;
+    for (size_t i = 0; i < net->host->peerCount; i++)
+        if (connected(net->host->peers[i]))
+            keepthrottle(net->host->peers[i]);
+    heldfeed(net->host);
+    // Without an event ENet delivers none: what arrives waits in its queues.
+    enet_host_service(net->host, nullptr, 0);
+}
+
 void netflush(NetHost* net)
 {
     enet_host_flush(net->host);
@@ -352,11 +433,14 @@ void netflush(NetHost* net)
 
 void netdisconnect(NetPeer* peer, uint32_t data)
 {
+    // ENet drops what is queued for a peer it disconnects; so does the hold.
+    heldclear(peer);
     enet_peer_disconnect(peer, data);
 }
 
 void netreset(NetPeer* peer)
 {
+    heldclear(peer);
     enet_peer_reset(peer);
 }
 

@@ -59,6 +59,12 @@ uint16_t nethostport(const NetHost* net);
 // it (the packet is freed).
 int sendreliable(NetPeer* peer, const void* bytes, size_t length);
 int sendunsequenced(NetPeer* peer, const void* bytes, size_t length);
+// A reliable message held back from ENet for a bulk transfer: each service
+// of the host (and netfeedheld) hands the peer's held messages to ENet as its
+// window drains, and every
+// reliable message sent to the peer meanwhile waits behind them, so the peer
+// receives them all in the order they were sent. 0 when held or queued.
+int sendreliableheld(NetPeer* peer, const void* bytes, size_t length);
 // One packet of the bytes to each of count peers, reliable or unsequenced.
 void sendmany(NetPeer* const* peers, int count, const void* bytes, size_t length, int reliable);
 
@@ -89,15 +95,26 @@ uint32_t nethostreceived(const NetHost* net);
 
 // The window of a peer: the reliable bytes it may have in flight. ENet's own
 // 64 KiB makes a map transfer wait one round trip per 64 KiB (3.8 s for a
-// generated map at 100 ms round trip). The server shares 1 MiB among the peers
-// it is sending to, from 64 KiB up to 256 KiB each (1.2 s for that map), so
-// that a full server's worth of players joining at once still sends no more
-// than ENet would. ENet sets the window back when the other side reports its
-// bandwidth, so the server sets its peers' windows every tick.
+// generated map at 100 ms round trip). The server shares 2 MiB, what ENet's
+// 64 KiB comes to over 32 peers, among the peers it is sending to, from 64 KiB
+// up to 256 KiB each (1.2 s for that map), so that players joining at once
+// never send more than a full server of ENet's would; up to eight joining
+// together each have the most. ENet sets the window back when the other side
+// reports its bandwidth, so the server sets its peers' windows every tick,
+// and keeps ENet's throttle from shrinking a window below half of it.
 constexpr uint32_t NET_PEER_WINDOW_MIN = 64u << 10;
 constexpr uint32_t NET_PEER_WINDOW_MAX = 256u << 10;
-constexpr uint32_t NET_HOST_WINDOW_BYTES = 1u << 20;
+constexpr uint32_t NET_HOST_WINDOW_BYTES = 2u << 20;
 void netsharewindows(NetHost* net);
+// Hands each peer's held messages to ENet while what ENet has for the peer,
+// in flight and unsent, is less than its window. netservice does it first;
+// called after a service it refills the windows its acknowledgements opened.
+void netfeedheld(NetHost* net);
+// Between services, while any peer has reliable data unacknowledged or held:
+// reads the acknowledgements that arrived and sends what the windows then
+// allow, so a transfer waits for the network rather than for the next tick.
+// Events stay queued for the next netservice.
+void netpump(NetHost* net);
 
 // The server query (net/serverquery.h) on a host's socket: a datagram that
 // begins with the query magic is given to the handler instead of to ENet, and

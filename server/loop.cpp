@@ -97,6 +97,10 @@ void servicegamehost()
         // while the slots it was addressed to are still the same players.
         outboxdeliver();
     }
+    // The acknowledgements just read opened windows: what waited for them
+    // leaves in this tick, not the next.
+    netfeedheld(&server.game);
+    netflush(&server.game);
 }
 
 void updateplayers(int64_t second)
@@ -168,6 +172,13 @@ void servertick()
     demorecordtick();
 }
 
+void serveridle()
+{
+    serveranswerwaiting();
+    if (server.game.host)
+        netpump(&server.game);
+}
+
 void servershutdown()
 {
     demorecordstop();
@@ -197,7 +208,7 @@ int serverloop()
         float now = clockseconds();
         float dt = fabsf(now - server.previoustick);
         if (dt < TICK_SECONDS) {
-            serveranswerwaiting();
+            serveridle();
             sleepbefore(TICK_SECONDS - dt);
             continue;
         }

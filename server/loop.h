@@ -6,5 +6,8 @@ int serverloop();
 // One tick at server.now with server.dt: every pending network event, timers, players,
 // objects, grenades and floating chunks.
 void servertick();
+// Between ticks: queries waiting at the game host's socket, and the network
+// side of transfers under way (netpump).
+void serveridle();
 // Game host, master link and the rest at the end of the program.
 void servershutdown();

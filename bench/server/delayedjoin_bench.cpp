@@ -41,6 +41,7 @@ constexpr uint32_t LOOPBACK = 0x0100007F; // 127.0.0.1 in network byte order
         float now = clockseconds();
         float dt = fabsf(now - server.previoustick);
         if (dt < 1.0f / 60.0f) {
+            serveridle();
             sleepms(1);
             continue;
         }

@@ -168,7 +168,7 @@ void BM_JoinSequenceGeneratedWorld(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(sendjoinsequence(peer, 0));
         state.PauseTiming();
-        enet_peer_reset(peer);
+        netreset(peer);
         enet_peer_reset(client.peer);
         state.ResumeTiming();
     }

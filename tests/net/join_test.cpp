@@ -14,12 +14,14 @@
 #include "loopback.h"
 #include "mapfixture.h"
 #include "net/connection.h"
+#include "net/datagramcoder.h"
 #include "net/maptransfer.h"
 #include "platform/input.h"
 #include "world/edit.h"
 #include "world/mapfile.h"
 #include "world/voxelmap.h"
 #include <enet/enet.h>
+#include <enet/protocol.h>
 
 namespace {
 
@@ -202,6 +204,112 @@ TEST(Join, FullTransferGivesTheClientTheServersWorldPlayersAndState)
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front(), 1);
     EXPECT_EQ(rows.back(), 512);
+}
+
+// Datagrams a client host received, by length and by whether ENet's header
+// marks them compressed; counted before ENet reads them.
+struct Arrivals {
+    int compressed, large, largecompressed;
+};
+Arrivals arrivals;
+
+int ENET_CALLBACK countarrival(ENetHost* host, ENetEvent*)
+{
+    if (host->receivedDataLength < sizeof(enet_uint16))
+        return 0;
+    enet_uint16 peerid = enet_uint16(host->receivedData[0] << 8 | host->receivedData[1]);
+    bool compressed = peerid & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED;
+    bool large = host->receivedDataLength > NET_COMPRESS_MAX_BYTES + sizeof(ENetProtocolHeader);
+    arrivals.compressed += compressed;
+    arrivals.large += large;
+    arrivals.largecompressed += large && compressed;
+    return 0;
+}
+
+// A client built before the server sent bulk data uncompressed has ENet's
+// plain range coder: it must still read every datagram and build the same
+// world, while small datagrams stay compressed both ways.
+TEST(Join, AClientWithThePlainRangeCoderGetsTheSameWorld)
+{
+    loadtestworld();
+    std::vector<uint8_t> servermap = savedbytes();
+    uint64_t serverhash = worldhash();
+    static JoinServer js;
+    js = {};
+    // Small messages after the rows, so that some datagrams are below the limit.
+    js.beforestate = [](ENetPeer* peer) {
+        uint8_t bytes[MESSAGE_MAX_BYTES];
+        for (int i = 0; i < 20; i++)
+            sendreliable(peer, bytes, encodeweaponchange({3, 0}, bytes));
+    };
+    uint16_t port;
+    pid_t child = startjoinserver(4, &js, &port);
+
+    wipeclientworld();
+    NetHost client;
+    ASSERT_EQ(nethostcreate(&client, nullptr, 1), 0);
+    ASSERT_EQ(enet_host_compress_with_range_coder(client.host), 0);
+    arrivals = {};
+    client.host->intercept = countarrival;
+    client.peer = netconnect(&client, loopbackaddress(), port, RELEASE);
+    NetEvent event;
+    ASSERT_TRUE(client.peer && netservice(&client, &event, NET_WAIT_MS) > 0 && event.type == NET_EVENT_CONNECT);
+    const char* failure = clientdownload(&client);
+    ASSERT_EQ(failure, nullptr) << failure;
+    EXPECT_EQ(session.download.rows, 512);
+    EXPECT_TRUE(withoutshade(savedbytes()) == withoutshade(servermap));
+    EXPECT_EQ(worldhash(), serverhash);
+    // The map is about 1,500 full datagrams.
+    EXPECT_GT(arrivals.large, 1000);
+    EXPECT_EQ(arrivals.largecompressed, 0);
+    EXPECT_GT(arrivals.compressed, 0);
+    disconnectfromserver(&client);
+    nethostdestroy(&client);
+    EXPECT_EQ(waitchild(child), 0) << "the server saw no polite disconnect";
+}
+
+// The rows wait for the peer's window outside ENet; a reliable message sent
+// to the peer meanwhile, by any of the three ways of sending, must still
+// arrive after every row and the game state, in the order it was sent.
+TEST(Join, ReliableSendsDuringTheRowsArriveAfterTheGameStateInOrder)
+{
+    loadtestworld();
+    static JoinServer js;
+    js = {};
+    js.afterjoin = [](NetHost* host, ENetPeer* peer) {
+        uint8_t bytes[MESSAGE_MAX_BYTES];
+        sendreliable(peer, bytes, encodeplayerleft({5}, bytes));
+        NetPeer* one[] = {peer};
+        sendmany(one, 1, bytes, encodeplayerleft({6}, bytes), 1);
+        broadcastreliable(host, bytes, encodeplayerleft({7}, bytes));
+        sendreliable(peer, bytes, encodeplayerleft({8}, bytes));
+    };
+    uint16_t port;
+    pid_t child = startjoinserver(4, &js, &port);
+
+    NetHost client;
+    ASSERT_EQ(connecttoserver(&client, loopbackaddress(), RELEASE, port), 0);
+    int rows = 0, staterow = -1;
+    std::vector<int> left; // the departures, with the rows seen before each
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (left.size() < 4 && std::chrono::steady_clock::now() < end) {
+        ENetEvent e;
+        if (enet_host_service(client.host, &e, 50) <= 0 || e.type != ENET_EVENT_TYPE_RECEIVE)
+            continue;
+        DownloadMessage m;
+        int part = decodedownloadmessage(e.packet->data, e.packet->dataLength, &m);
+        rows += part == DOWNLOAD_ROW;
+        if (part == DOWNLOAD_STATE)
+            staterow = rows;
+        if (part == DOWNLOAD_LEFT)
+            left.push_back(m.left.slot * 1000 + rows);
+        enet_packet_destroy(e.packet);
+    }
+    EXPECT_EQ(staterow, 512);
+    EXPECT_EQ(left, (std::vector<int>{5512, 6512, 7512, 8512}));
+    disconnectfromserver(&client);
+    nethostdestroy(&client);
+    EXPECT_EQ(waitchild(child), 0);
 }
 
 TEST(Join, BlockChangesDuringTheJoinReachTheClientEitherWay)

@@ -23,6 +23,9 @@ bool pumppair(NetHost* a, NetHost* b, const EventSink& onevent, const std::funct
     while (!done() && std::chrono::steady_clock::now() < end) {
         for (NetHost* h : {a, b}) {
             ENetEvent event;
+            // As netservice does: held messages go on as the windows drain.
+            if (h->host)
+                netfeedheld(h);
             while (h->host && enet_host_service(h->host, &event, 0) > 0)
                 onevent(h, event);
         }
