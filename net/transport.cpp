@@ -9,6 +9,7 @@
 #include <enet/enet.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
+#include <poll.h>
 
 namespace {
 
@@ -373,6 +374,12 @@ int nethostlimitconnects(NetHost* net, const NetConnectLimit* limits, int count)
         hook->limits[i] = limits[i];
     hook->limitcount = count;
     return 0;
+}
+
+int nethostwaiting(const NetHost* net)
+{
+    pollfd p = {net->host->socket, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 int nethostanswerwaiting(NetHost* net, int max)

@@ -136,6 +136,10 @@ struct NetConnectLimit {
 };
 constexpr int NET_CONNECT_LIMITS_MAX = 2;
 int nethostlimitconnects(NetHost* net, const NetConnectLimit* limits, int count);
+// 1 when datagrams wait unread on the host's socket. A service that yields no
+// event reads at most 256 of them, so a caller that must keep up with its
+// peers asks again.
+int nethostwaiting(const NetHost* net);
 // Between services: takes the queries waiting at the head of the host's
 // socket, at most max datagrams, and stops at the first datagram of ENet's,
 // which stays for netservice. Returns the query datagrams taken.

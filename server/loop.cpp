@@ -30,6 +30,13 @@ constexpr float TICK_SECONDS = 1.0f / 60.0f;
 // Every pending event is handled in its tick; this bound only keeps a storm of
 // datagrams from holding one tick for ever (what is left waits for the next).
 constexpr int EVENTS_PER_TICK_MAX = 8192;
+// A service that yields no event reads at most 256 datagrams. During a join
+// burst on a busy machine a tick took seconds and 32 downloading peers sent
+// more acknowledgements than that: megabytes of them waited in the socket,
+// and ENet dropped peers whose acknowledgements it had not read for 5 s. A
+// tick reads on while datagrams wait, up to this many services without an
+// event (64 Ki datagrams).
+constexpr int QUIET_SERVICES_PER_TICK_MAX = 256;
 
 void received(int slot, const uint8_t* data, int length)
 {
@@ -77,7 +84,14 @@ void handleevent(NetEvent& event)
 void servicegamehost()
 {
     NetEvent event;
-    for (int i = 0; i < EVENTS_PER_TICK_MAX && netservice(&server.game, &event, 0) > 0; i++) {
+    for (int events = 0, quiet = 0; events < EVENTS_PER_TICK_MAX && quiet < QUIET_SERVICES_PER_TICK_MAX;) {
+        if (netservice(&server.game, &event, 0) <= 0) {
+            if (!nethostwaiting(&server.game))
+                break;
+            quiet++;
+            continue;
+        }
+        events++;
         handleevent(event);
         // What the event's rules sent leaves before the next event is taken,
         // while the slots it was addressed to are still the same players.

@@ -5,16 +5,23 @@
 #include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr int START_TIMEOUT_MS = 10000;
-constexpr int WINDOW_TIMEOUT_MS = 5000;
+// Xvfb reports its display as soon as it listens (0.1 s on a quiet machine,
+// far longer with every core busy); the start waits for that report or for
+// Xvfb's exit. This deadline only guards against an Xvfb that hangs.
+constexpr int START_DEADLINE_MS = 180000;
+// A window is looked for until it shows; the deadline only ends the wait for
+// one that never will.
+constexpr int WINDOW_DEADLINE_MS = 60000;
 constexpr int STOP_TIMEOUT_MS = 2000;
 
 // Reads a binary PPM (P6, maxval 255) from a pipe.
@@ -33,6 +40,62 @@ bool readppm(FILE* in, Screenshot* shot)
     for (size_t i = 0; i < shot->pixels.size(); i++)
         shot->pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
     return true;
+}
+
+long long monotonicms()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Reads Xvfb's -displayfd report, a display number and a newline, into
+// number. Waits for the report or for the pipe to close (Xvfb exited);
+// false with the reason otherwise.
+bool readdisplay(int fd, char* number, size_t size, std::string* problem)
+{
+    size_t got = 0;
+    long long deadline = monotonicms() + START_DEADLINE_MS;
+    while (!memchr(number, '\n', got)) {
+        if (got == size - 1) {
+            *problem = "Xvfb reported no display number";
+            return false;
+        }
+        long long left = deadline - monotonicms();
+        if (left <= 0) {
+            *problem = "Xvfb did not report its display within " + std::to_string(START_DEADLINE_MS / 1000) +
+                       " s and is taken as hung";
+            return false;
+        }
+        pollfd wait = {fd, POLLIN, 0};
+        int ready = poll(&wait, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0) {
+            *problem = std::string("waiting for Xvfb: ") + strerror(errno);
+            return false;
+        }
+        if (ready == 0)
+            continue;
+        ssize_t n = read(fd, number + got, size - 1 - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *problem = "Xvfb closed its display pipe without a report";
+            return false;
+        }
+        got += size_t(n);
+    }
+    return true;
+}
+
+std::string exitdescription(int status)
+{
+    if (WIFEXITED(status))
+        return "status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return std::string("signal ") + strsignal(WTERMSIG(status));
+    return "stopped";
 }
 
 }  // namespace
@@ -77,7 +140,9 @@ bool XServer::start(int width, int height, std::string* problem)
         return false;
     }
     int fds[2];
-    if (pipe(fds) != 0) {
+    // Close-on-exec, so that Xvfb holds only fd 3 and the pipe closes when
+    // it exits.
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         *problem = "no pipe";
         return false;
     }
@@ -87,9 +152,10 @@ bool XServer::start(int width, int height, std::string* problem)
     if (pid == 0) {
         // The server goes with the test, however the test ends.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
-        dup2(fds[1], 3);
-        if (fds[0] != 3)
-            close(fds[0]);
+        if (fds[1] == 3)
+            fcntl(3, F_SETFD, 0);
+        else
+            dup2(fds[1], 3);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
@@ -99,17 +165,19 @@ bool XServer::start(int width, int height, std::string* problem)
     }
     close(fds[1]);
     char number[16] = {0};
-    size_t got = 0;
-    pollfd wait = {fds[0], POLLIN, 0};
-    while (got < sizeof number - 1 && !memchr(number, '\n', got) && poll(&wait, 1, START_TIMEOUT_MS) > 0) {
-        ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
+    bool reported = readdisplay(fds[0], number, sizeof number, problem);
     close(fds[0]);
-    if (!memchr(number, '\n', got)) {
-        *problem = "Xvfb did not report its display";
+    if (!reported) {
+        // A closed pipe means Xvfb is ending: it is given a moment to be
+        // reaped, so that the reason names how it ended.
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; waited < STOP_TIMEOUT_MS && (ended = waitpid(pid, &status, WNOHANG)) == 0; waited += 10)
+            usleep(10000);
+        if (ended == pid) {
+            pid = -1;
+            *problem = "Xvfb exited before reporting its display (" + exitdescription(status) + ")";
+        }
         stop();
         return false;
     }
@@ -155,7 +223,7 @@ std::string XServer::findwindow(const std::string& name) const
     std::string quoted = "\"";
     quoted += name;
     quoted += "\"";
-    for (int waited = 0; waited < WINDOW_TIMEOUT_MS; waited += 20) {
+    for (int waited = 0; waited < WINDOW_DEADLINE_MS; waited += 20) {
         FILE* in = popen(command, "r");
         if (!in)
             return "";

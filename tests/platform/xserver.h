@@ -24,7 +24,7 @@ public:
     // Runs xdotool with the arguments on this display; its exit status.
     int xdotool(const std::string& arguments) const;
     // The id of the top-level window titled name, waiting for it to appear
-    // for up to five seconds; empty when it does not.
+    // (for up to a minute); empty when it does not.
     std::string findwindow(const std::string& name) const;
     // The whole screen, read with xwd.
     bool screenshot(Screenshot* shot) const;

@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr int WAIT_MS = 5000;
+// Events are waited for until they come; this deadline only ends the wait for
+// one that never will.
+constexpr int WAIT_MS = 30000;
 
 // Large blocks of distinct colours with a fine pattern inside, so that both
 // a shifted and a scaled frame show.
@@ -188,6 +190,20 @@ TEST(XvfbDesktop, SizeIsTheScreens)
     }
 }
 
+// An Xvfb that dies before it reports a display ends the start with how it
+// ended, rather than a wait for the safety deadline (a 0 x 0 screen makes
+// this Xvfb abort).
+TEST(XvfbStart, AnXvfbThatDiesBeforeItsReportIsNamedAsExited)
+{
+    XServer x;
+    std::string problem;
+    EXPECT_FALSE(x.start(0, 0, &problem));
+    if (problem.find(" is not installed") != std::string::npos)
+        GTEST_SKIP() << problem;
+    EXPECT_EQ(problem.rfind("Xvfb exited before reporting its display (", 0), 0u) << problem;
+    EXPECT_EQ(x.displaynumber(), -1);
+}
+
 class XvfbInput : public ::testing::Test {
 protected:
     void SetUp() override
@@ -301,7 +317,8 @@ TEST(XvfbFatal, BoxTitledErrorThenExitZero)
     EXPECT_FALSE(box.empty());
     EXPECT_EQ(x.xdotool("windowfocus --sync " + box + " key Return"), 0);
     int status = 0;
-    for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) == 0; i++)
+    // The box closes at once; a busy machine may take its time to end the program.
+    for (int i = 0; i < 6000 && waitpid(child, &status, WNOHANG) == 0; i++)
         sleepms(10);
     if (waitpid(child, &status, WNOHANG) == 0) {
         kill(child, SIGKILL);

@@ -3,7 +3,6 @@
 #include "fixture.h"
 
 #include <gtest/gtest.h>
-#include <ctime>
 #include <memory>
 
 namespace {
@@ -30,17 +29,8 @@ TEST(ServerFull, ThirtyTwoPlayers)
         all.push_back(clients.back().get());
     }
     // Downloads run side by side; each connection gets the next free slot.
-    // 32 downloads in one process take a few seconds, longer on a busy machine.
-    for (time_t end = time(nullptr) + 90; time(nullptr) < end;) {
-        int joined = 0, lost = 0;
-        for (TestClient* c : all) {
-            joined += c->joined;
-            lost += c->disconnected;
-        }
-        if (joined == 32 || lost)
-            break;
-        pumpclients(all, 10);
-    }
+    // 32 downloads take a few seconds, longer on a busy machine.
+    clientsjoin(all, 90000);
     std::vector<TestClient*> byslot(32, nullptr);
     serverwaitfor(game.process, "\x01", 100); // what the server printed so far, for a failure
     for (TestClient* c : all) {

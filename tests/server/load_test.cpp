@@ -128,9 +128,7 @@ TEST(ServerLoad, ThirtyTwoHonestClientsAndOneFlooder)
         all.push_back(clients.back().get());
     }
     double deadline = nowseconds() + 60;
-    while (std::count_if(all.begin(), all.end(), [](TestClient* c) { return c->joined; }) < CLIENTS &&
-           nowseconds() < deadline)
-        pumpclients(all, 10);
+    clientsjoin(all, 60000);
     std::vector<Honest> hs(CLIENTS);
     for (int i = 0; i < CLIENTS; i++) {
         ASSERT_TRUE(all[size_t(i)]->joined) << "client " << i;

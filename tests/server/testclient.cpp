@@ -179,6 +179,29 @@ void pumpclients(const std::vector<TestClient*>& clients, int milliseconds)
     } while (nowms() < end);
 }
 
+int clientsjoin(const std::vector<TestClient*>& clients, int milliseconds)
+{
+    long long end = nowms() + milliseconds;
+    std::atomic<int> joined{0}, lost{0};
+    std::vector<std::thread> threads;
+    for (TestClient* c : clients)
+        threads.emplace_back([c, end, &joined, &lost, count = int(clients.size())] {
+            // A client that has joined stays serviced while the others
+            // download, so that its link stays up meanwhile.
+            int counted = 0;
+            while (joined < count && !lost && nowms() < end) {
+                service(*c, 5);
+                if (c->joined && !counted++)
+                    joined++;
+                if (c->disconnected)
+                    lost++;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    return joined;
+}
+
 ClientPump::ClientPump(std::vector<TestClient*> clients)
     : thread([this, clients] {
           while (!done)

@@ -55,6 +55,12 @@ void clientsend(TestClient& c, const std::vector<uint8_t>& bytes, int unsequence
 int clientdelivered(TestClient& c, int milliseconds);
 // Services every client for the time given.
 void pumpclients(const std::vector<TestClient*>& clients, int milliseconds);
+// Services each client on a thread of its own until every one has joined,
+// one is disconnected or the time is up, as each player's client has a
+// process of its own; the number joined. One thread taking 32 downloads in
+// turn left each client unserviced for seconds on a busy machine, and the
+// server's ENet drops a peer that acknowledges nothing for 5 s.
+int clientsjoin(const std::vector<TestClient*>& clients, int milliseconds);
 // Keeps clients serviced on a thread of its own while it lives, so that their
 // links stay up while the test waits on something else; the test leaves
 // those clients alone meanwhile.

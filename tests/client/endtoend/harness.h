@@ -76,6 +76,12 @@ int prependconfig(const std::string& dir, const std::string& lines);
 int startgameserver(ServerProcess& s, const std::string& dir, const std::string& map, int maxplayers = 16);
 // The client's entry for the local server (127.0.0.1).
 constexpr const char* LOCAL_SERVER_ENTRY = "brick:16777343";
+// Deadlines of waits that end at their event (the world drawn, a spawn, the
+// client's exit): far beyond what a quiet machine takes, so that a machine
+// whose every core is busy fails no test, and within the test's 120 s.
+constexpr int DRAWN_WAIT_MS = 60000;
+constexpr int SPAWN_WAIT_MS = 30000;
+constexpr int EXIT_WAIT_MS = 90000;
 
 
 // Waits until the screen shows something other than a single colour in the

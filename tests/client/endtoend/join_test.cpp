@@ -81,7 +81,7 @@ TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
 
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
     Picture shot;
-    ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, 20000, &shot)) << game.text;
+    ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, DRAWN_WAIT_MS, &shot)) << game.text;
     // The world drawn from the parked camera, frame after frame, and the team
     // menu over it. The menu's models spin with the client's clock, and one
     // seen edge-on covers little of its area: the shots go on until one shows
@@ -114,7 +114,7 @@ TEST_F(EndToEnd, AKickedClientShowsWhy)
 {
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
     Picture shot;
-    ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, 20000, &shot)) << game.text;
+    ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, DRAWN_WAIT_MS, &shot)) << game.text;
     serverinput(server, "kick 0\n");
     ASSERT_TRUE(serverwaitfor(game, disconnecttext(DISCONNECT_KICKED), 10000)) << game.text;
     for (int tries = 0; tries < 30 && game.pid > 0; tries++) {
@@ -145,7 +145,7 @@ TEST_F(EndToEnd, JoinsByHostNameAndByAddressWithItsPort)
         unlink((dir + "/shot.png").c_str());
         ClientProcess c;
         ASSERT_TRUE(startclient(c, dir, display, {"--screenshot-after", "20", "shot.png", entry}));
-        ASSERT_TRUE(serverwaitexit(c, 30000)) << c.text;
+        ASSERT_TRUE(serverwaitexit(c, EXIT_WAIT_MS)) << c.text;
         EXPECT_EQ(c.status, 0) << c.text;
         Picture shot;
         ASSERT_TRUE(readpng(dir + "/shot.png", &shot)) << c.text;
@@ -162,7 +162,7 @@ TEST_F(EndToEnd, F12WritesAScreenshotIntoTheGameFolder)
 {
     ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
     Picture shot;
-    ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, 20000, &shot)) << game.text;
+    ASSERT_TRUE(waitfordrawn(display, BAND_TOP, BAND_BOTTOM, DRAWN_WAIT_MS, &shot)) << game.text;
     ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus"));
     ASSERT_TRUE(xdotool(display, "key F12"));
     std::string listing;
@@ -210,7 +210,9 @@ TEST(ClientStartUp, AnUnusableAddressOrMissingServerStopsWithItsText)
     for (const Case& c : cases) {
         ClientProcess p;
         ASSERT_TRUE(startclient(p, dir, none, c.args));
-        ASSERT_TRUE(serverwaitexit(p, 10000));
+        // The client gives up on a silent server after 2.5 s; its start and
+        // end may take far longer than that on a busy machine.
+        ASSERT_TRUE(serverwaitexit(p, EXIT_WAIT_MS));
         EXPECT_EQ(p.status, 0) << p.text;
         EXPECT_NE(p.text.find(c.text), std::string::npos) << p.text;
     }

@@ -109,7 +109,7 @@ protected:
         auto otherspawn = [s, own](const std::vector<uint8_t>& m) {
             return decodespawn(m.data(), m.size(), s) && s->slot != own;
         };
-        ASSERT_FALSE(next(MSG_SPAWN, ownspawn, 5000).empty());
+        ASSERT_FALSE(next(MSG_SPAWN, ownspawn, SPAWN_WAIT_MS).empty());
 
         {
             // The client's start and download can take seconds on a busy
@@ -117,12 +117,12 @@ protected:
             // the server and never sees the client spawn.
             ClientPump pump({&watcher});
             ASSERT_TRUE(startclient(game, dir, display, {LOCAL_SERVER_ENTRY}));
-            ASSERT_TRUE(waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, 20000, menu)) << game.text;
+            ASSERT_TRUE(waitfordrawn(display, HEIGHT / 2, HEIGHT - 1, DRAWN_WAIT_MS, menu)) << game.text;
         }
         send("search --sync --name Brickfray windowfocus");
         send("key 1"); // Blue
         send("key 1"); // the rifle: the join goes out
-        ASSERT_FALSE(next(MSG_SPAWN, otherspawn, 5000).empty()) << game.text;
+        ASSERT_FALSE(next(MSG_SPAWN, otherspawn, SPAWN_WAIT_MS).empty()) << game.text;
         ASSERT_LT(s->x, 256) << "a Blue spawn";
     }
 

@@ -57,7 +57,7 @@ TEST_F(Spectating, TheClientWatchesFromTheFreeCameraTakingNoSlotAndSendingNothin
     Picture expected = freeview();
     ASSERT_LT(sameshare(expected, freeview(6)), SAME_VIEW - 0.2) << "the share tells cameras apart";
     ASSERT_TRUE(startclient(game, dir, display, {"--screenshot-after", "30", "shot.png", "--spectate", LOCAL_SERVER_ENTRY}));
-    ASSERT_TRUE(serverwaitexit(game, 30000)) << game.text;
+    ASSERT_TRUE(serverwaitexit(game, EXIT_WAIT_MS)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
     Picture shot;
     ASSERT_TRUE(readpng(dir + "/shot.png", &shot)) << game.text;
