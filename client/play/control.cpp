@@ -239,7 +239,7 @@ void sendtoolstate()
         p->tool = client.tool;
         playersetheldmodel(client.localplayer, client.tool);
         sendtool(client.tool);
-    } else if (p->buildcolor != client.chosencolour && !buildechopending()) {
+    } else if (p->buildcolor != client.chosencolour) {
         p->buildcolor = client.chosencolour;
         sendblockcolor(client.chosencolour);
     }

@@ -55,17 +55,6 @@ void sendblockcolor(int color)
 void sendblockaction(int action, int x, int y, int z)
 {
     sendencoded(BlockActionMessage{action, x, y, z, -1}, encodeblockaction, 1);
-    if (action != BLOCK_BUILD)
-        return;
-    if (!buildechopending())
-        client.buildsunechoed = 0; // the ones that never came back were refused
-    client.buildsunechoed++;
-    client.lastbuildsentat = client.now;
-}
-
-int buildechopending()
-{
-    return client.buildsunechoed > 0 && client.now < client.lastbuildsentat + BUILD_ECHO_WAIT;
 }
 
 void sendhit(int part, int target)

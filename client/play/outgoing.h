@@ -12,13 +12,6 @@ void sendactionkeys(int usetool, int jump, int crouch, int walk);
 void sendtool(int tool);
 void sendblockcolor(int color);
 void sendblockaction(int action, int x, int y, int z);
-// The server builds with the colour it holds when the build arrives, and the
-// echo of the local player's own build is drawn with the colour this client
-// holds for itself when the echo comes back. A new colour is therefore sent
-// only once the builds before it are back (or after BUILD_ECHO_WAIT seconds,
-// for a build the server refused and never echoes): 1 while one is out.
-constexpr float BUILD_ECHO_WAIT = 1.0f;
-int buildechopending();
 void sendhit(int part, int target);
 void sendgrenade(float fuse);
 void sendjoin(int team, int weapon, const char* name);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "client/play/localplayer.h"
+#include "client/play/buildsinflight.h"
 #include "client/play/outgoing.h"
 #include "client/play/shots.h"
 #include "client/play/voxelpoints.h"
@@ -108,6 +109,7 @@ void block(int h, float& t)
         return;
     playsound2d("wav/switch.wav", -300);
     sendblockaction(BLOCK_BUILD, cell[0], cell[1], cell[2]);
+    notebuildsent(cell[0], cell[1], cell[2], p.buildcolor);
     if (--p.blocks == 0)
         usedlast();
     client.toolreadyat = client.now + 0.5f;

@@ -12,6 +12,7 @@
 #include "client/hud/combat.h"
 #include "client/hud/hudchat.h"
 #include "client/hud/hudmap.h"
+#include "client/play/buildsinflight.h"
 #include "client/play/locallife.h"
 #include "client/play/localplayer.h"
 #include "client/session/clientstate.h"
@@ -315,9 +316,10 @@ void blockaction(const uint8_t* bytes, size_t length)
         return;
     switch (m.action) {
     case BLOCK_BUILD: {
-        if (islocal(m.builder) && client.buildsunechoed > 0)
-            client.buildsunechoed--;
-        mapbuild(m.x, m.y, m.z, uint32_t(players[m.builder].buildcolor) & 0xFFFFFF);
+        int colour = players[m.builder].buildcolor;
+        if (islocal(m.builder))
+            colour = echoedbuildcolour(m.x, m.y, m.z, colour);
+        mapbuild(m.x, m.y, m.z, uint32_t(colour) & 0xFFFFFF);
         float at[3] = {float(m.x) + 0.5f, float(m.y) + 0.5f, float(m.z) + 0.5f};
         playsound3d("wav/build.wav", -700, at);
         break;

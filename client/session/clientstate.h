@@ -46,6 +46,14 @@ struct ChatLine {
     float expiry;
 };
 
+// A build sent to the server and the colour it was sent with.
+struct BuildInFlight {
+    int x, y, z;
+    int colour;
+};
+// More than a second of building at the tool's fastest.
+constexpr int BUILDS_IN_FLIGHT = 32;
+
 struct ClientState {
     float now;       // game time of this frame
     float dt;        // time since the previous frame that ran
@@ -60,10 +68,10 @@ struct ClientState {
     float reloaddoneat;
     int aiming;
     int chosencolour; // 0xRRGGBB, the colour picked in the palette or the world
-    // Builds sent whose echo has not come back, and when the last went out
-    // (see buildechopending).
-    int buildsunechoed;
-    float lastbuildsentat;
+    // Builds sent whose echo has not come back, oldest first (see
+    // client/play/buildsinflight.h).
+    BuildInFlight buildsinflight[BUILDS_IN_FLIGHT];
+    int buildsinflightcount;
     int paletteindex; // 0..63, -1 when sampled from the world
     int tumbling;
     Vec3 tumbleaxis;

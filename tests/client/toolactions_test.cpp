@@ -171,12 +171,13 @@ TEST_F(ToolTest, BuildingRefusesTheBodyAndTheBottomLayers)
     }
 }
 
-// The server builds with the colour it holds when a build arrives; the echo
-// of one's own build is drawn with the colour held here when it comes back.
-// A colour sent in between made the builder's world differ from everyone's.
-TEST_F(ToolTest, ANewBlockColourWaitsUntilTheBuildsBeforeItAreEchoed)
+// The server builds with the colour it holds when a build arrives: the one
+// sent before it. A slow echo of one's own build must be drawn in that colour,
+// not in one picked and sent while it was on its way, or the builder's world
+// differs from everyone's. A build the server refuses never comes back.
+TEST_F(ToolTest, AnEchoedBuildIsDrawnInTheColourItWasSentWith)
 {
-    constexpr int OLD = 0x7F7F7F, NEW = 0x204080;
+    constexpr int FIRST = 0x7F7F7F, SECOND = 0x204080, THIRD = 0x40A020;
     auto colourat = [](const BlockActionMessage& m) {
         const uint32_t* slot = mapcolorslot(m.x, m.y, m.z);
         return slot ? int(*slot & 0xF8F8F8) : -1;
@@ -186,37 +187,39 @@ TEST_F(ToolTest, ANewBlockColourWaitsUntilTheBuildsBeforeItAreEchoed)
         size_t n = encodeblockactionrelay(BlockActionMessage{m.action, m.x, m.y, m.z, LOCAL}, bytes);
         applyservermessage(bytes, n);
     };
-    look(me(), 1, 0, 0);
+    // Builds looking along (fx, 0, fz) with colour picked and sent first.
+    auto buildwith = [this](int colour, float fx, float fz) {
+        client.chosencolour = colour;
+        settime(client.now + 0.6f); // the tool is ready again
+        sent().clear();
+        handlekeys();
+        EXPECT_EQ(sentof(MSG_BLOCKCOLOR).size(), 1u) << "a new colour goes at once, builds in flight or not";
+        EXPECT_EQ(me().buildcolor, colour);
+        look(me(), fx, 0, fz);
+        usewith(TOOL_BLOCK);
+        updateplayers();
+        return onlyblockaction();
+    };
     me().blocks = 7;
-    me().buildcolor = client.chosencolour = OLD;
+    me().buildcolor = client.chosencolour = FIRST;
+    look(me(), 1, 0, 0);
     usewith(TOOL_BLOCK);
     updateplayers();
-    BlockActionMessage built = onlyblockaction();
+    BlockActionMessage first = onlyblockaction();
+    BlockActionMessage refused = buildwith(SECOND, 0.6f, 1);
+    BlockActionMessage third = buildwith(THIRD, -0.6f, 1);
+    ASSERT_NE(first.x, third.x);
 
-    client.chosencolour = NEW;
-    settime(client.now + 0.6f); // the tool is ready again; the echo is slow
-    handlekeys();
-    EXPECT_TRUE(sentof(MSG_BLOCKCOLOR).empty()) << "the colour went out with a build unechoed";
-    echo(built);
-    EXPECT_EQ(colourat(built), OLD & 0xF8F8F8) << "the echo is drawn with the colour the server built with";
-    handlekeys();
-    EXPECT_EQ(sentof(MSG_BLOCKCOLOR).size(), 1u) << "the echo is back: the colour goes";
-    EXPECT_EQ(me().buildcolor, NEW);
+    echo(first);
+    EXPECT_EQ(colourat(first), FIRST & 0xF8F8F8) << "drawn in the colour the server built with";
+    echo(third);
+    EXPECT_EQ(colourat(third), THIRD & 0xF8F8F8) << "the refused build before it is passed over";
+    EXPECT_EQ(client.buildsinflightcount, 0);
 
-    // A build the server refuses never comes back: the colour waits a second.
-    sent().clear();
-    settime(client.now + 0.6f);
-    look(me(), 0.6f, 0, 1);
-    usewith(TOOL_BLOCK);
-    updateplayers();
-    onlyblockaction();
-    client.chosencolour = OLD;
-    settime(client.now + 0.6f);
-    handlekeys();
-    EXPECT_TRUE(sentof(MSG_BLOCKCOLOR).empty());
-    settime(client.now + BUILD_ECHO_WAIT);
-    handlekeys();
-    EXPECT_EQ(sentof(MSG_BLOCKCOLOR).size(), 1u) << "a refused build holds the colour back for ever";
+    // A build of the local player that is not in flight takes the colour held.
+    ASSERT_EQ(colourat(refused), -1);
+    echo(refused);
+    EXPECT_EQ(colourat(refused), THIRD & 0xF8F8F8);
 }
 
 TEST_F(ToolTest, TheLastBlockTurnsTheToolChoiceAway)
