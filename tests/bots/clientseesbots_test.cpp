@@ -605,6 +605,7 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
         int watcherfar, clientaway, nobotnear, turnfailed, nonews, viewchanged, hidden;
     } skipped = {};
     int agreed = 0;
+    bool helpputaway = false;
     long long nextwalk = 0;
     long long deadline = nowms() + 45000;
     while (nowms() < deadline && !agreed && sightings.size() < 3) {
@@ -631,8 +632,11 @@ TEST_F(ClientSeesBots, TheClientDrawsTheBotsWhereTheyPlayAndEndsWithTheServersMa
         std::vector<float> at = log.players[bot].positions.back();
         float towards = std::atan2(at[1] - eye[1], at[0] - eye[0]);
         // The controls shown after the first spawn cover the middle of the
-        // screen: a tap of the help key puts them away.
-        xdotool(display, "key h");
+        // screen: a tap of the help key puts them away. Only once: the key
+        // held shows them, and a client that sees the press a frame before
+        // the release (a busy machine) would show them in the next shot.
+        if (!helpputaway)
+            helpputaway = xdotool(display, "key h");
         if (!turnto(towards + LOOK_OFFSET)) {
             skipped.turnfailed++;
             continue;
