@@ -105,7 +105,7 @@ TEST_F(EndToEnd, JoinsDownloadsTheMapShowsTheTeamMenuAndQuitsWithEsc)
     EXPECT_TRUE(withoutshade(readfile(saved)) == served);
 
     ASSERT_TRUE(xdotool(display, "key Escape"));
-    ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
+    ASSERT_TRUE(serverwaitexit(game, EXIT_WAIT_MS)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
 }
 
@@ -128,7 +128,7 @@ TEST_F(EndToEnd, TheScreenshotOptionWritesTheDrawnFrameAndQuits)
 {
     Picture expected = parkedview(WIDTH, HEIGHT);
     ASSERT_TRUE(startclient(game, dir, display, {"--screenshot-after", "20", "shot.png", LOCAL_SERVER_ENTRY}));
-    ASSERT_TRUE(serverwaitexit(game, 30000)) << game.text;
+    ASSERT_TRUE(serverwaitexit(game, EXIT_WAIT_MS)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
     Picture shot;
     ASSERT_TRUE(readpng(dir + "/shot.png", &shot));
@@ -187,7 +187,7 @@ TEST_F(EndToEnd, F12WritesAScreenshotIntoTheGameFolder)
     EXPECT_EQ(saved.width, WIDTH);
     EXPECT_GE(sameworld(saved, parkedview(WIDTH, HEIGHT)), SAME_WORLD);
     ASSERT_TRUE(xdotool(display, "key Escape"));
-    ASSERT_TRUE(serverwaitexit(game, 10000));
+    ASSERT_TRUE(serverwaitexit(game, EXIT_WAIT_MS));
 }
 
 // Start-up failures that need no window: the entry and the connection.

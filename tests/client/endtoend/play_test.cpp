@@ -4,6 +4,7 @@
 // by screenshots.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -228,6 +229,7 @@ TEST_F(PlayEndToEnd, JoinWalkDigBuildShootAndThrow)
     // Throw: the grenade, pin pulled for a moment, then let go.
     send("key 5", 700);
     before = shoot();
+    auto pulled = std::chrono::steady_clock::now();
     send("mousedown 1", 400);
     send("mouseup 1", 200);
     GrenadeMessage g;
@@ -235,7 +237,10 @@ TEST_F(PlayEndToEnd, JoinWalkDigBuildShootAndThrow)
         return decodegrenade(m.data(), m.size(), &g) && g.slot == slot;
     };
     ASSERT_FALSE(next(MSG_GRENADE, grenadeof, 3000).empty()) << "the throw was relayed";
-    EXPECT_GT(g.fuse, 2);
+    // The fuse burns from 3 s while the button is held, which lasted no
+    // longer than from the press to the throw's arrival here.
+    float held = std::chrono::duration<float>(std::chrono::steady_clock::now() - pulled).count();
+    EXPECT_GE(g.fuse, 3 - held - 0.05f) << "a frame of slack";
     EXPECT_LT(g.fuse, 3);
     Picture flying = shoot();
     EXPECT_GT(changed(before, flying, WIDTH - 200, HEIGHT - 40, WIDTH, HEIGHT), 0.01) << "one grenade left";
@@ -244,7 +249,7 @@ TEST_F(PlayEndToEnd, JoinWalkDigBuildShootAndThrow)
     EXPECT_EQ(c.action, BLOCK_REMOVE_BOX3);
 
     send("key Escape", 300);
-    ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
+    ASSERT_TRUE(serverwaitexit(game, EXIT_WAIT_MS)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
 }
 
@@ -299,6 +304,6 @@ TEST_F(ReboundEndToEnd, ABoundKeyWalksAndTheOptionsScreenRebindsAndWritesConfig)
     EXPECT_EQ(configtext(), expected) << game.text;
 
     send("key q", 300); // the new key quits at once
-    ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
+    ASSERT_TRUE(serverwaitexit(game, EXIT_WAIT_MS)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
 }

@@ -81,7 +81,7 @@ TEST_P(Screens, TheDesktopSizedScreenShowsTheWorldUnscaled)
     EXPECT_GE(worst, 0.98) << game.text;
     printf("client resident at %d x %d: %ld KiB\n", w, h, residentkib(game.pid));
     ASSERT_TRUE(xdotool(display, "search --sync --name Brickfray windowfocus key Escape"));
-    ASSERT_TRUE(serverwaitexit(game, 10000)) << game.text;
+    ASSERT_TRUE(serverwaitexit(game, EXIT_WAIT_MS)) << game.text;
     EXPECT_EQ(game.status, 0) << game.text;
 }
 
